@@ -1,0 +1,169 @@
+// Two rows at matched tempos as a listener hears them, recorded from the audio server: the second
+// row's samples have two BPMs, so the matched rates change as it moves on; whatever the rates went
+// through, once the copies at the new rates are heard the two rows' beats are heard at the same
+// moments. The rows click on separate channels, so the recording tells them apart.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSlider>
+#include <QTest>
+
+#include "deck/bargrid.h"
+#include "library/sampletypes.h"
+#include "library/sampora.h"
+#include "player/player.h"
+#include "support/testsupport.h"
+#include "tempo/tempoctrl.h"
+#include "tools/audiogen.h"
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kBeats = 8;
+
+// Two bars of clicks at bpm on one channel (0 left, 1 right), silence on the other.
+AudioGen::Pcm clicksOnChannel(int bpm, int channel)
+{
+    AudioGen::Pcm pcm = AudioGen::clickLoop(kBeats * 60.0 / bpm, kBeats, 3000.0, 0.5);
+    for (qsizetype i = 1 - channel; i < pcm.samples.size(); i += 2)
+        pcm.samples[i] = 0;
+    return pcm;
+}
+
+// Frames at which a click starts on each channel of a raw 16-bit stereo recording.
+std::array<std::vector<qint64>, 2> clickStarts(const QByteArray &raw)
+{
+    std::array<std::vector<qint64>, 2> starts;
+    const auto *s = reinterpret_cast<const qint16 *>(raw.constData());
+    for (int channel = 0; channel < 2; ++channel) {
+        qint64 last = -kRate;
+        for (qint64 i = 0; i < raw.size() / 4; ++i) {
+            if (std::abs(int(s[2 * i + channel])) < 8000)
+                continue;
+            if (i - last > kRate / 10)
+                starts[size_t(channel)].push_back(i);
+            last = i;
+        }
+    }
+    return starts;
+}
+
+bool audioServerAnswers()
+{
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"), { QStringLiteral("info") });
+    return pactl.waitForFinished(3000) && pactl.exitCode() == 0;
+}
+
+} // namespace
+
+class TestDeckTogether : public QObject {
+    Q_OBJECT
+
+private slots:
+    void matchedRowsStayOnTheBeatWhenTheRatesChange()
+    {
+        if (!audioServerAnswers())
+            QSKIP("no audio server to record from");
+        TempProgramDir dir;
+        QDir().mkpath(dir.filePath(QStringLiteral("melody")));
+        QDir().mkpath(dir.filePath(QStringLiteral("beat")));
+        for (const char *take : { "a", "b" })
+            AudioGen::writeWav(dir.filePath(QStringLiteral("melody/%1 95.wav").arg(QLatin1String(take))), clicksOnChannel(95, 0));
+        AudioGen::writeWav(dir.filePath(QStringLiteral("beat/a 100.wav")), clicksOnChannel(100, 1));
+        AudioGen::writeWav(dir.filePath(QStringLiteral("beat/b 90.wav")), clicksOnChannel(90, 1));
+        dir.writeFile(QStringLiteral("config.xml"),
+            "<sampora>"
+            "<imported_folder path=\"melody\" melody=\"1\" beat=\"0\" bass=\"0\" hipHop=\"1\" techno=\"0\" custom=\"0\"/>"
+            "<imported_folder path=\"beat\" melody=\"0\" beat=\"1\" bass=\"0\" hipHop=\"1\" techno=\"0\" custom=\"0\"/>"
+            "</sampora>\n");
+
+        // Two rows wired as the deck wires them: matched by the tempo controller, moving on
+        // by themselves, quantized on the grid of the first.
+        auto model = std::make_unique<Sampora>(HipHop);
+        Sampora *library = model.get();
+        std::array<QSlider, 2> position, tempo;
+        std::array<QCheckBox, 2> hold;
+        std::array<std::unique_ptr<Player>, 2> rows;
+        const int types[2] = { Melody, Beat };
+        for (int id = 0; id < 2; ++id) {
+            tempo[size_t(id)].setRange(-16, 16);
+            QAbstractSlider *p = &position[size_t(id)];
+            QAbstractSlider *t = &tempo[size_t(id)];
+            QAbstractButton *h = &hold[size_t(id)];
+            rows[size_t(id)] = std::make_unique<Player>(id, &p, &t, &library, &h, types[id]);
+            rows[size_t(id)]->changeVolume(100);
+        }
+        Player *players[3] = { rows[0].get(), rows[1].get(), nullptr };
+        Player *added[2] = {};
+        TempoCTRL matching(players, added, &library);
+        BarGrid grid({ rows[0].get(), rows[1].get(), nullptr, nullptr, nullptr });
+        for (auto &row : rows)
+            row->setBarLineFinder([&grid](double earliestMs) { return grid.nextBarLine(earliestMs); });
+
+        QProcess parec;
+        parec.start(QStringLiteral("parec"),
+            { QStringLiteral("-d"), QStringLiteral("ci_sink.monitor"), QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
+                QStringLiteral("--rate=44100"), QStringLiteral("--channels=2"), QStringLiteral("--latency-msec=5") });
+        QVERIFY(parec.waitForStarted(3000));
+        QTest::qWait(300);
+        rows[0]->play();
+        rows[1]->play();
+        QTest::qWait(1500);
+        // Both move on at the next bar line; their new samples are matched.
+        rows[0]->next();
+        rows[1]->next();
+        QTRY_VERIFY_WITH_TIMEOUT(rows[1]->pastTracks().size() >= 2, 15000);
+
+        // Record on, noting where in the recording the matched rates change: a change is heard
+        // a moment later, when the rows' copies at the new rates come in, and is left out.
+        QByteArray raw = parec.readAllStandardOutput();
+        const qint64 settled = raw.size() / 4 + kRate;
+        std::vector<qint64> rateChanges;
+        float lastRate = rows[1]->playbackRate();
+        QElapsedTimer recorded;
+        recorded.start();
+        while (recorded.elapsed() < 22000) {
+            QTest::qWait(10);
+            raw += parec.readAllStandardOutput();
+            if (rows[1]->playbackRate() != lastRate) {
+                lastRate = rows[1]->playbackRate();
+                rateChanges.push_back(raw.size() / 4);
+            }
+        }
+        QCOMPARE(matching.activeIds(), (QList<int> { 0, 1 }));
+        for (auto &row : rows)
+            row->stop();
+        parec.terminate();
+        parec.waitForFinished(3000);
+        raw += parec.readAllStandardOutput();
+        QVERIFY2(rateChanges.size() >= 2, "the matched rates changed as the second row moved on");
+
+        const auto starts = clickStarts(raw);
+        QVERIFY2(starts[0].size() >= 20 && starts[1].size() >= 20,
+            qPrintable(QStringLiteral("%1 and %2 clicks").arg(starts[0].size()).arg(starts[1].size())));
+        std::vector<double> apartMs;
+        for (qint64 click : starts[0]) {
+            const bool changing = std::any_of(rateChanges.begin(), rateChanges.end(),
+                [click](qint64 change) { return click > change - kRate / 5 && click < change + 2 * kRate; });
+            if (click < settled || changing)
+                continue;
+            const auto nearest = std::min_element(starts[1].begin(), starts[1].end(),
+                [click](qint64 a, qint64 b) { return std::abs(a - click) < std::abs(b - click); });
+            apartMs.push_back(std::abs(double(*nearest - click)) * 1000.0 / kRate);
+        }
+        std::sort(apartMs.begin(), apartMs.end());
+        QVERIFY2(apartMs.size() >= 10, qPrintable(QString::number(apartMs.size())));
+        const double p90 = apartMs[apartMs.size() * 9 / 10];
+        QVERIFY2(p90 <= 5.0, qPrintable(QStringLiteral("beats %1 ms apart (90th percentile), worst %2 ms").arg(p90).arg(apartMs.back())));
+    }
+};
+
+QTEST_MAIN(TestDeckTogether)
+#include "tst_deck_together.moc"
