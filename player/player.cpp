@@ -227,6 +227,7 @@ Player::StreamPosition Player::streamPosition() const
 {
     StreamPosition at;
     at.servedFrames = stream->servedFrames();
+    at.passFrame = passFrame;
     if (clock().running() && clock().anchored())
         at.heardFrame = clock().heardFrame(nowMs());
     return at;

@@ -124,10 +124,12 @@ public:
     // Samples in a row that could not be decoded; the row stops at the third.
     int failuresInARow() const { return failures; }
     // The frames libvlc has read of the row's stream, and the frame the clock says is heard
-    // (-1 while the clock is not running or has no play time from libvlc yet).
+    // (-1 while the clock is not running or has no play time from libvlc yet), and the frame the
+    // pass shown now starts at (ahead of the heard frame while a start waits for a bar line).
     struct StreamPosition {
         qint64 servedFrames = 0;
         qint64 heardFrame = -1;
+        qint64 passFrame = 0;
     };
     StreamPosition streamPosition() const;
     // The copy of the sample heard now, and the deck frame its first frame was (or would have

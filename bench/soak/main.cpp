@@ -358,7 +358,11 @@ private:
     void watchStill(RowWatch &row, bool playing, qint64 now)
     {
         const float position = row.player->heardPosition();
-        if (!playing || row.hold->isChecked() || position != row.position01) {
+        // A start placed on a bar line shows the new sample at 0 until it is heard; presses in a
+        // burst on a row whose grid keeps moving can hold it back for a few bars.
+        const Player::StreamPosition at = row.player->streamPosition();
+        const bool waitsForBarLine = at.heardFrame >= 0 && at.heardFrame < at.passFrame;
+        if (!playing || row.hold->isChecked() || position != row.position01 || waitsForBarLine) {
             row.position01 = position;
             row.stillSinceMs = now;
             row.stuckCounted = false;
