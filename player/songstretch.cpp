@@ -19,8 +19,8 @@ constexpr size_t kBlock = 1024;
 constexpr qint64 kHeadSourceFrames = qint64(PcmFormat::kRate) * 3;
 
 // The faster engine: measured here on a click song, its beats land within about 1 ms of their
-// place and it costs about 1 % of a core; the finer one (as the loops' offline copies use) lands
-// within 0.5 ms for about 7 %, more than a row's whole share of the CPU.
+// place and it costs about 1 % of a core; the finer one lands within 0.5 ms for about 7 %, more
+// than a row's whole share of the CPU.
 constexpr RubberBandStretcher::Options kOptions
     = RubberBandStretcher::OptionProcessRealTime | RubberBandStretcher::OptionEngineFaster;
 

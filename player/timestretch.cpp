@@ -15,6 +15,18 @@ namespace {
 constexpr qint64 kWrapFrames = PcmFormat::kRate / 4;
 constexpr size_t kBlock = 4096;
 
+// The stretcher's engine for loops. Measured on click loops stretched by 0.95 to 1.05: the
+// finer engine lands beats 0.5 to 0.9 ms off their place, by an amount that changes from beat to
+// beat and rate to rate; the faster engine with each bin's phase kept on its own lands every
+// beat within 0.3 ms once its time map is known (below). Rows of matched loops are heard
+// together to within that.
+constexpr RubberBand::RubberBandStretcher::Options kOptions = RubberBand::RubberBandStretcher::OptionProcessOffline
+    | RubberBand::RubberBandStretcher::OptionEngineFaster | RubberBand::RubberBandStretcher::OptionPhaseIndependent;
+// That engine maps an input frame t to the output frame (t - c) / rate + c, not to t / rate: its
+// time map is anchored about where its first 2048-frame analysis window is centred (c measured
+// on click loops at rates 0.8 to 1.5).
+constexpr double kTimeMapCentre = 1090.0;
+
 bool isUnity(double rate)
 {
     return std::abs(rate - 1.0) < 1e-6;
@@ -62,9 +74,7 @@ std::shared_ptr<const DecodedSample> TimeStretch::stretch(const std::shared_ptr<
         right[size_t(i)] = float(source->samples[size_t(2 * at + 1)]) / 32768.0f;
     }
 
-    RubberBandStretcher stretcher(size_t(PcmFormat::kRate), 2,
-        RubberBandStretcher::OptionProcessOffline | RubberBandStretcher::OptionEngineFiner,
-        timeRatio);
+    RubberBandStretcher stretcher(size_t(PcmFormat::kRate), 2, kOptions, timeRatio);
     stretcher.setExpectedInputDuration(size_t(inputFrames));
     stretcher.setMaxProcessSize(kBlock);
     for (qint64 at = 0; at < inputFrames; at += qint64(kBlock)) {
@@ -98,7 +108,7 @@ std::shared_ptr<const DecodedSample> TimeStretch::stretch(const std::shared_ptr<
     // frame k x rate.
     const std::shared_ptr<DecodedSample> result = DecodedSample::copyAt(source, rate);
     const qint64 length = stretchedFrames(frames, rate);
-    const qint64 start = qint64(std::llround(double(wrap) * timeRatio));
+    const qint64 start = qint64(std::llround((double(wrap) - kTimeMapCentre) * timeRatio + kTimeMapCentre));
     result->samples.resize(size_t(2 * length));
     const qint64 produced = qint64(outLeft.size());
     for (qint64 k = 0; k < length; ++k) {

@@ -38,18 +38,20 @@ private slots:
     {
         QTest::addColumn<double>("rate");
         QTest::addColumn<double>("pitch");
-        QTest::newRow("faster") << 1.0684 << 3000.0;
-        QTest::newRow("slower") << 0.9366 << 3000.0;
-        QTest::newRow("much slower") << 0.84 << 3000.0;
-        QTest::newRow("much faster") << 1.19 << 3000.0;
-        QTest::newRow("a little faster, low") << 1.0122 << 1200.0;
-        QTest::newRow("a little slower, low") << 0.9861 << 1200.0;
-        QTest::newRow("one") << 1.0 << 1200.0;
+        QTest::addColumn<double>("toleranceMs"); // matched rows are heard together to within this
+        QTest::newRow("faster") << 1.0684 << 3000.0 << 0.5;
+        QTest::newRow("slower") << 0.9366 << 3000.0 << 0.5;
+        QTest::newRow("much slower") << 0.84 << 3000.0 << 1.0;
+        QTest::newRow("much faster") << 1.19 << 3000.0 << 1.0;
+        QTest::newRow("a little faster, low") << 1.0122 << 1200.0 << 0.5;
+        QTest::newRow("a little slower, low") << 0.9861 << 1200.0 << 0.5;
+        QTest::newRow("one") << 1.0 << 1200.0 << 0.5;
     }
     void beatsLandWhereTheRatePutsThem()
     {
         QFETCH(double, rate);
         QFETCH(double, pitch);
+        QFETCH(double, toleranceMs);
         // Two bars at 95 BPM, a click on every beat.
         const int clicks = 8;
         const double seconds = clicks * 60.0 / 95;
@@ -64,15 +66,15 @@ private slots:
         std::vector<qint16> played;
         for (int pass = 0; pass < 3; ++pass)
             played.insert(played.end(), stretched->samples.begin(), stretched->samples.end());
-        // Three passes back to back, as a repeating row plays them: every beat within 2 ms of its
-        // place, and nothing else (a beat smeared a little ahead of a seam counts as the next one).
+        // Three passes back to back, as a repeating row plays them: every beat near its place,
+        // and nothing else (a beat smeared a little ahead of a seam counts as the next one).
         const double beatFrames = double(source->frames()) / clicks / rate;
         const std::vector<qint64> found = TestSupport::onsets(played, level / 2, kQuietFrames);
         std::vector<bool> heard(size_t(3 * clicks + 1), false);
         for (qint64 frame : found) {
             const qint64 beat = qint64(std::llround(double(frame) / beatFrames));
             const double errorMs = std::abs(double(frame) - double(beat) * beatFrames) * 1000.0 / 44100;
-            QVERIFY2(errorMs <= 2.0, qPrintable(QStringLiteral("beat %1 heard %2 ms off").arg(beat).arg(errorMs)));
+            QVERIFY2(errorMs <= toleranceMs, qPrintable(QStringLiteral("beat %1 heard %2 ms off").arg(beat).arg(errorMs)));
             QVERIFY2(beat <= 3 * clicks && !heard[size_t(beat)], qPrintable(QStringLiteral("beat %1 heard twice").arg(beat)));
             heard[size_t(beat)] = true;
         }
