@@ -56,8 +56,13 @@ QTplayerCtl::QTplayerCtl(QWidget *parent)
     for (Player *player : importPlayers)
         player->disabled = true;
     grid = std::make_unique<BarGrid>(allPlayers());
-    for (Player *player : allPlayers())
+    for (Player *player : allPlayers()) {
         player->setBarLineFinder([this](double earliestMs) { return grid->nextBarLine(earliestMs); });
+        connect(player, &Player::RateChanged, this, [this] {
+            for (Player *row : allPlayers())
+                row->followGrid();
+        });
+    }
     hideImport1();
     hideImport2();
 

@@ -20,6 +20,7 @@ public:
     // Feeds libvlc's play time (ms of stream, -1 if unknown) as read at nowMs.
     void observe(qint64 nowMs, qint64 vlcTimeMs);
     bool running() const { return m_running && !m_paused; }
+    bool paused() const { return m_running && m_paused; }
     // True once libvlc has reported a play time since the start: before that the clock guesses.
     bool anchored() const { return m_anchored; }
     // The stream time heard at nowMs, in ms, and as a frame.

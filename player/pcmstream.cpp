@@ -77,6 +77,15 @@ void PcmStream::startAt(Sample sample, quint64 token, qint64 offset, qint64 atFr
     m_hasJump = true;
 }
 
+bool PcmStream::moveStart(quint64 token, qint64 atFrame)
+{
+    const std::lock_guard guard(m_lock);
+    if (!m_hasJump || m_jump.token != token || m_jump.continues || m_jump.atFrame < 0 || atFrame < servedFrames())
+        return false;
+    m_jump.atFrame = atFrame;
+    return true;
+}
+
 void PcmStream::continueIn(Sample sample, quint64 token, qint64 offset, qint64 atFrame, qint64 crossfade)
 {
     aimAt(sample, offset);
@@ -168,7 +177,7 @@ void PcmStream::popEvent()
 
 void PcmStream::log(Event::Kind kind, qint64 frame, quint64 token, qint64 offset)
 {
-    if (kind != Event::Looped && kind != Event::Held && kind != Event::Released)
+    if (kind != Event::Looped && kind != Event::Held)
         m_copySince = frame;
     const Event event { kind, frame, token, offset, m_current.get(), m_copySince };
     if (kind == Event::Started || kind == Event::Continued)
@@ -176,6 +185,11 @@ void PcmStream::log(Event::Kind kind, qint64 frame, quint64 token, qint64 offset
     if (kind == Event::Started || kind == Event::Looped || kind == Event::Continued) {
         m_lastSwitch = event;
         m_hasSwitched = true;
+    } else if ((kind == Event::Released || kind == Event::Resumed) && m_hasSwitched && m_lastSwitch.sample == m_current.get()) {
+        // A held (or starved) voice stood still: the sample goes on from here, where it stopped.
+        m_lastSwitch.streamFrame = frame;
+        m_lastSwitch.offset = offset;
+        m_lastSwitch.copySince = frame;
     }
     const size_t head = m_eventHead.load(std::memory_order_relaxed);
     // A full ring drops the news rather than block libvlc; the GUI drains it every few ms.

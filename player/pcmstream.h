@@ -63,6 +63,9 @@ public:
     // As jump(), but silent from the next frame read until atFrame: a row joining others waits
     // for their bar line without what it played before.
     void startAt(Sample sample, quint64 token, qint64 offset, qint64 atFrame);
+    // Moves the start placed under token (startAt() or jump() at a frame) to atFrame; false when
+    // it has happened, or atFrame has been served already.
+    bool moveStart(quint64 token, qint64 atFrame);
     // Like jump(), but into another copy of the sample playing then (logged as Continued), faded
     // over from the old copy in `crossfade` frames so that the change is not heard as a click.
     void continueIn(Sample sample, quint64 token, qint64 offset, qint64 atFrame, qint64 crossfade);

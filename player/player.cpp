@@ -324,12 +324,14 @@ void Player::setRate(float r)
     double changedAt = wallClockMs();
     if (expected.atMs >= 0 && sameRate(expected.rate, lastRate) && changedAt >= expected.atMs - kSameSeamMs)
         changedAt = std::min(changedAt, expected.atMs);
-    while (!rateChanges.isEmpty() && rateChanges.last().first >= changedAt)
+    const double changedOnTimeline = timelineMsAt(changedAt);
+    while (!rateChanges.isEmpty() && rateChanges.last().first >= changedOnTimeline)
         rateChanges.removeLast();
-    rateChanges.append({ changedAt, lastRate });
+    rateChanges.append({ changedOnTimeline, lastRate });
     if (rateChanges.size() > 16)
         rateChanges.removeFirst();
     syncRate();
+    emit RateChanged();
 }
 
 void Player::adjustTempo(int pos)
@@ -759,6 +761,7 @@ void Player::restartAudio(qint64 offset)
     passSample = currentSample;
     passOffset = offset;
     passFrame = stream->servedFrames();
+    joinFrame = -1;
     expected = {}; // frames counted for a change of rate mean nothing for a new start
     dropEvents();
     prepareFrom(offset);
@@ -781,8 +784,12 @@ void Player::restartAudio(qint64 offset)
             planned = Planned::None;
             const qint64 at = msToFrames(clock().streamMsAt(bar));
             passFrame = at;
+            joinFrame = at;
+            joinToken = currentToken;
             stream->startAt(currentSample, currentToken, offset, at);
         } else {
+            // Served from the next frame read (the output may run already once it starts).
+            passFrame = stream->servedFrames();
             stream->jump(currentSample, currentToken, offset);
         }
         queueUpcoming();
@@ -790,7 +797,6 @@ void Player::restartAudio(qint64 offset)
     if (!engine->anyOtherVoicePlaying(stream.get()) && bar < 0) {
         // Alone on the deck: the output starts afresh, and the press is heard at once.
         engine->restartOutputWith(stream.get(), placeMoves);
-        passFrame = stream->servedFrames();
     } else {
         placeMoves();
         engine->playVoice(stream.get());
@@ -1025,17 +1031,73 @@ double Player::earliestSwitchMs() const
 
 double Player::nextBarLineMs(double earliestMs) const
 {
-    if (!playing || disabled || !hasBpm() || !passSample || passSample->frames() == 0 || !clock().running())
+    if (!playing || disabled || ownBarLinesHidden || !hasBpm() || !passSample || passSample->frames() == 0 || !clock().running())
         return -1.0;
-    // libvlc plays the stream at 1: a bar of the sample lasts a bar at the rate of the copy heard.
-    const double barMs = 4 * 60000.0 / track.baseBpm / passSample->rate;
-    const double firstFrameMs = framesToMs(passFrame - passOffset);
-    const double lengthMs = framesToMs(passSample->frames());
-    const double sinceStart = clock().streamMsAt(earliestMs) - firstFrameMs;
-    double target = std::ceil(std::max(0.0, sinceStart) / barMs) * barMs;
-    if (target > lengthMs) // the next pass starts where this one ends, on a bar line of its own
-        target = lengthMs + std::ceil(std::max(0.0, sinceStart - lengthMs) / barMs) * barMs;
-    return clock().wallMsFor(firstFrameMs + target);
+    // Counted in the sample's own frames, where a bar lasts the same at any rate: the copy heard
+    // now, moved on by what a rate set but not heard yet owes it (the copy that carries the rate
+    // catches up on it), then on at the rates wanted from then on.
+    const double heardRate = passSample->rate;
+    const double barFrames = 4 * 60.0 * PcmFormat::kRate / track.baseBpm;
+    const double lengthFrames = double(passSample->frames()) * heardRate;
+    double streamMs = clock().streamMsAt(earliestMs);
+    // A sample pressed on and placed ahead: the pass heard until then keeps the copy it has (no
+    // catch-up comes before that switch), and the switch itself is on a bar line.
+    const bool placedAhead = planned != Planned::None && plannedFrame > msToFrames(streamMs);
+    double from = 0;
+    if (placedAhead) {
+        from = double(passOffset + msToFrames(streamMs) - passFrame) * heardRate;
+    } else if (msToFrames(streamMs) <= passFrame) {
+        // A pass placed ahead (a start on a bar line) counts from its first frame.
+        streamMs = framesToMs(passFrame);
+        from = double(passOffset) * heardRate;
+    } else {
+        from = double(passOffset + msToFrames(streamMs) - passFrame) * heardRate
+            + owedFrames(std::max(framesToMs(passFrame), streamMs - kMaxCatchUpMs), streamMs, heardRate);
+    }
+    double target = std::ceil(std::max(0.0, from) / barFrames) * barFrames;
+    if (target > lengthFrames) // the next pass starts where this one ends, on a bar line of its own
+        target = lengthFrames + std::ceil(std::max(0.0, from - lengthFrames) / barFrames) * barFrames;
+
+    // From `from` to `target` at the rate wanted now, and at the one expected from its moment on.
+    double remaining = target - from;
+    if (placedAhead)
+        return clock().wallMsFor(std::min(streamMs + remaining / heardRate * 1000.0 / PcmFormat::kRate, framesToMs(plannedFrame)));
+    double rate = double(targetRate());
+    if (const double changeStreamMs = expected.atMs >= 0 ? clock().streamMsAt(expected.atMs) : -1.0; changeStreamMs > streamMs) {
+        const double before = (changeStreamMs - streamMs) / 1000.0 * PcmFormat::kRate * rate;
+        if (remaining > before) {
+            remaining -= before;
+            streamMs = changeStreamMs;
+            rate = expected.rate;
+        }
+    }
+    if (rate <= 0)
+        return -1.0;
+    return clock().wallMsFor(streamMs + remaining / rate * 1000.0 / PcmFormat::kRate);
+}
+
+void Player::followGrid()
+{
+    if (joinFrame < 0 || !playing || !barLineFinder || !clock().running())
+        return;
+    // The line the start was placed on has moved by a few ms at most: asked from a little before
+    // the start, the grid gives the same line where it is now.
+    constexpr double kLineMovesMs = 100.0;
+    ownBarLinesHidden = true;
+    const double bar = barLineFinder(std::max(earliestSwitchMs(), clock().wallMsFor(framesToMs(joinFrame)) - kLineMovesMs));
+    ownBarLinesHidden = false;
+    if (bar < 0)
+        return;
+    const qint64 at = msToFrames(clock().streamMsAt(bar));
+    if (at == joinFrame)
+        return;
+    if (!stream->moveStart(joinToken, at)) {
+        joinFrame = -1; // heard already, or too near to move
+        return;
+    }
+    qCDebug(lcPlayer) << "row" << id << "joins at frame" << at << "instead of" << joinFrame;
+    joinFrame = at;
+    passFrame = at;
 }
 
 double Player::nextBarMs() const
@@ -1402,8 +1464,8 @@ bool Player::continueInCopy(const Sample &copy, qint64 at)
     }
     // Where the old copy will be at that frame, in the sample's own frames, moved on by what
     // the rates asked for would have gained on it since it has been heard.
-    const double heardAt = clock().wallMsFor(framesToMs(at));
-    const double since = std::max(heardAt - kMaxCatchUpMs, clock().wallMsFor(framesToMs(served.copySince)));
+    const double heardAt = framesToMs(at);
+    const double since = std::max(heardAt - kMaxCatchUpMs, framesToMs(served.copySince));
     const double owed = owedFrames(since, heardAt, heard->rate);
     const double sourceFrame = double(position) * heard->rate + owed;
     const qint64 length = copy->frames();
@@ -1417,14 +1479,24 @@ bool Player::continueInCopy(const Sample &copy, qint64 at)
     return true;
 }
 
+double Player::timelineMsAt(double wallMs) const
+{
+    if (clock().running())
+        return clock().streamMsAt(wallMs);
+    if (clock().paused())
+        return clock().heardMs(qint64(wallMs));
+    return framesToMs(engine->readHead());
+}
+
 double Player::owedFrames(double fromMs, double toMs, double heardRate) const
 {
-    // The sample's frames the wanted rates would have played between the two times, less
+    // The sample's frames the wanted rates would have played between the two deck times, less
     // those the copy heard then plays. Before the first change known, the copy was right; a
     // change the controller is about to make counts from its moment.
     QList<QPair<double, double>> changes = rateChanges;
-    if (expected.atMs >= 0 && (changes.isEmpty() || expected.atMs > changes.last().first))
-        changes.append({ expected.atMs, expected.rate });
+    if (const double expectedAt = expected.atMs >= 0 ? timelineMsAt(expected.atMs) : -1.0;
+        expected.atMs >= 0 && (changes.isEmpty() || expectedAt > changes.last().first))
+        changes.append({ expectedAt, expected.rate });
     double owed = 0;
     for (qsizetype i = 0; i < changes.size(); ++i) {
         const double start = std::max(fromMs, changes[i].first);

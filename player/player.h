@@ -69,6 +69,9 @@ public:
     // The first bar line (4 beats of the sample's own BPM, counted from its first frame) heard
     // at or after earliestMs; negative when the row is not playing a sample with a BPM.
     double nextBarLineMs(double earliestMs) const;
+    // A start placed on the deck's bar line and not heard yet moves with that line, which moves
+    // when the rows' rates change (rows the transport starts are matched a moment later).
+    void followGrid();
     // Earliest wall time at which a switch requested now can be heard.
     double earliestSwitchMs() const;
 
@@ -158,6 +161,8 @@ signals:
     void NewRate(float rate);
     // What nextSeam() tells has changed.
     void SeamKnown();
+    // The rate the row plays at has been set anew (by the tempo controller or the slider).
+    void RateChanged();
 
 public slots:
     // The tool tip of the row: the file, where its BPM came from, its loudness and gain.
@@ -286,12 +291,20 @@ private:
     // libvlc plays every stream at 1; the row's rate is in the copy of the sample it serves.
     double lastRate = 1.0;   // the rate the row was last set to
     bool stretching = false; // a copy at another rate is being made
-    // The rates the row was set to lately, with the wall time of each change: a copy that is
-    // heard late is placed where the sample would be had each change been heard at once.
+    // The rates the row was set to lately, each with the deck time (ms of the timeline) heard
+    // when it was set: a copy that is heard late is placed where the sample would be had each
+    // change been heard at once. Counted on the timeline, not the wall clock, so that a guess of
+    // the heard clock corrected later, or a pause of the transport, moves nothing.
     QList<QPair<double, double>> rateChanges;
-    double owedFrames(double fromMs, double toMs, double heardRate) const;
+    double owedFrames(double fromTimelineMs, double toTimelineMs, double heardRate) const;
+    // The deck time heard at a wall time; while the deck is paused or stopped, where it goes on.
+    double timelineMsAt(double wallMs) const;
     quint64 plannedToken = 0;
     qint64 plannedFrame = 0; // the stream frame the planned switch is served at
+    // A start placed on the grid's bar line (a row joining others), until it is heard.
+    qint64 joinFrame = -1;
+    quint64 joinToken = 0;
+    mutable bool ownBarLinesHidden = false; // while the row asks the grid where its own start goes
     int plannedBpm = -1;     // its sample's own BPM
     Sample plannedSample;    // the copy the stream's jump holds
     // A switch placed on a bar line starts its sample at the rate the controller sets then.

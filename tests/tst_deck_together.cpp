@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include "deck/bargrid.h"
+#include "deck/qtplayerctl.h"
 #include "engine/deckengine.h"
 #include "library/sampletypes.h"
 #include "library/sampora.h"
@@ -55,6 +56,20 @@ std::array<std::vector<qint64>, 2> clickStarts(const QByteArray &raw)
     return starts;
 }
 
+// For every click on channel 0 from frame `from` on, the distance in ms to the nearest on channel 1.
+std::vector<double> apartFromChannel0(const std::array<std::vector<qint64>, 2> &starts, qint64 from)
+{
+    std::vector<double> apartMs;
+    for (qint64 click : starts[0]) {
+        if (click < from || starts[1].empty())
+            continue;
+        const auto nearest = std::min_element(starts[1].begin(), starts[1].end(),
+            [click](qint64 a, qint64 b) { return std::abs(a - click) < std::abs(b - click); });
+        apartMs.push_back(std::abs(double(*nearest - click)) * 1000.0 / kRate);
+    }
+    std::sort(apartMs.begin(), apartMs.end());
+    return apartMs;
+}
 
 } // namespace
 
@@ -181,6 +196,50 @@ private slots:
                            .arg(median)
                            .arg(afterChange)
                            .arg(apartMs.back())));
+    }
+
+    // The transport starts every row; the rows whose samples are ready later join the first on
+    // its next bar line, and matching then bends the first row's tempo: they still land on its
+    // beat, not where that bar line was before the bend.
+    void rowsStartedTogetherLandOnTheFirstRowsBeat()
+    {
+        if (!TestSupport::audioServerAnswers())
+            QSKIP("no audio server to record from");
+        TempProgramDir dir;
+        QDir().mkpath(dir.filePath(QStringLiteral("melody")));
+        QDir().mkpath(dir.filePath(QStringLiteral("beat")));
+        QDir().mkpath(dir.filePath(QStringLiteral("bass")));
+        AudioGen::writeWav(dir.filePath(QStringLiteral("melody/a 95.wav")), clicksOnChannel(95, 0));
+        AudioGen::writeWav(dir.filePath(QStringLiteral("beat/a 180.wav")), clicksOnChannel(180, 1));
+        AudioGen::writeWav(dir.filePath(QStringLiteral("bass/a 100.wav")), AudioGen::tone(kBeats * 60.0 / 100, 100.0, 0.0));
+        dir.writeFile(QStringLiteral("config.xml"),
+            "<sampora>"
+            "<imported_folder path=\"melody\" melody=\"1\" beat=\"0\" bass=\"0\" hipHop=\"1\" techno=\"0\" custom=\"0\"/>"
+            "<imported_folder path=\"beat\" melody=\"0\" beat=\"1\" bass=\"0\" hipHop=\"1\" techno=\"0\" custom=\"0\"/>"
+            "<imported_folder path=\"bass\" melody=\"0\" beat=\"0\" bass=\"1\" hipHop=\"1\" techno=\"0\" custom=\"0\"/>"
+            "</sampora>\n");
+
+        QTplayerCtl deck;
+        deck.setVolume(100);
+        QProcess parec;
+        parec.start(QStringLiteral("parec"),
+            { QStringLiteral("-d"), QStringLiteral("ci_sink.monitor"), QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
+                QStringLiteral("--rate=44100"), QStringLiteral("--channels=2"), QStringLiteral("--latency-msec=10") });
+        QVERIFY(parec.waitForStarted(3000));
+        QTest::qWait(300);
+        deck.playPause();
+        QTest::qWait(12000);
+        deck.playPause();
+        parec.terminate();
+        parec.waitForFinished(3000);
+        const QByteArray raw = parec.readAllStandardOutput();
+
+        // From the fourth second on: every row has joined and been matched.
+        const std::vector<double> apartMs = apartFromChannel0(clickStarts(raw), 4 * kRate);
+        QVERIFY2(apartMs.size() >= 10, qPrintable(QStringLiteral("%1 beats of the first row").arg(apartMs.size())));
+        qInfo("beats %.2f ms apart (median), worst %.2f ms", apartMs[apartMs.size() / 2], apartMs.back());
+        QVERIFY2(apartMs[apartMs.size() / 2] <= 1.0 && apartMs.back() <= 2.0,
+            qPrintable(QStringLiteral("beats %1 ms apart (median), worst %2 ms").arg(apartMs[apartMs.size() / 2]).arg(apartMs.back())));
     }
 };
 
