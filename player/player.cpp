@@ -1176,6 +1176,16 @@ Player::Seam Player::nextSeam() const
         if (!heard)
             return {};
         seamFrame = served.streamFrame + heard->frames() - served.offset;
+        // A rate set but not heard yet: the copy that carries it catches up on what the old one
+        // owes, so the sample ends where the wanted rate puts its end, whenever that copy comes.
+        const double wanted = rateWantedAt(wallClockMs());
+        if (!sameRate(heard->rate, wanted) && wanted > 0) {
+            const qint64 from = std::max(stream->servedFrames(), served.streamFrame);
+            const double sourceFrame = double(served.offset + from - served.streamFrame) * heard->rate
+                + owedFrames(std::max(framesToMs(from) - kMaxCatchUpMs, framesToMs(served.copySince)), framesToMs(from), heard->rate);
+            const double sourceLeft = std::max(0.0, double(heard->frames()) * heard->rate - sourceFrame);
+            seamFrame = from + qint64(std::llround(sourceLeft / wanted));
+        }
     } else {
         return {};
     }
