@@ -60,24 +60,27 @@ MainWindow::MainWindow(bool checkForUpdatesAtStart)
     connect(updateChecker, &UpdateCheck::updateStarted, this, &MainWindow::close);
 
     Paths::registerImageSearchPath();
+    // Style sheets go on before the widgets they cover: a sheet set on a filled tree
+    // polishes every widget below it again, menus never opened included.
+    setStyleSheet(QStringLiteral("Background-color:#040B19; color:white; "));
+    menuBar()->setStyleSheet(QStringLiteral(" color:black;Background:url(pixmaps:menubackground.png) repeat-x;"));
     auto *central = new QWidget;
     setCentralWidget(central);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(5, 5, 5, 5);
 
-    auto *logo = new QWidget(this);
+    auto *logo = new QWidget(central);
     logo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     logo->setStyleSheet(QStringLiteral("background:url(pixmaps:applogo.png) no-repeat;"));
+    layout->addWidget(logo);
 
-    deck = new QTplayerCtl;
+    // Made in place: moving a finished form under the window would polish it all again.
+    deck = new QTplayerCtl(central);
     deck->setMinimumSize(300, 200);
+    layout->addWidget(deck);
 
     windowWidth = 480;
     windowHeight = 340;
-
-    auto *layout = new QVBoxLayout;
-    layout->setContentsMargins(5, 5, 5, 5);
-    layout->addWidget(logo);
-    layout->addWidget(deck);
-    central->setLayout(layout);
 
     createActions();
     createMenus();
@@ -92,7 +95,6 @@ MainWindow::MainWindow(bool checkForUpdatesAtStart)
     statusBar()->showMessage(libraryProblem.isEmpty() ? tr("Make your sample library work for you!") : libraryProblem, 0);
     setWindowTitle(tr("Sampora: Beta 0.2"));
     setMinimumSize(370, 160);
-    setStyleSheet(QStringLiteral("Background-color:#040B19; color:white; "));
     resize(windowWidth, windowHeight);
 }
 
@@ -275,8 +277,6 @@ void MainWindow::createMenus()
     helpMenu->addAction(feedbackAct);
     menuBar()->addSeparator();
     helpMenu->addAction(aboutAct);
-
-    menuBar()->setStyleSheet(QStringLiteral(" color:black;Background:url(pixmaps:menubackground.png) repeat-x;"));
 }
 
 void MainWindow::import()
