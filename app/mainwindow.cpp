@@ -15,6 +15,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "app/afterfirstpaint.h"
 #include "app/programinfo.h"
 #include "app/textedit.h"
 #include "controls/deckdrops.h"
@@ -55,8 +56,7 @@ bool rememberedEvenLoudness()
 MainWindow::MainWindow(bool checkForUpdatesAtStart)
     : QMainWindow(nullptr)
 {
-    // The first, quiet update check starts here; its answer arrives through the event loop.
-    updateChecker = new UpdateCheck(this, checkForUpdatesAtStart);
+    updateChecker = new UpdateCheck(this, false);
     connect(updateChecker, &UpdateCheck::updateStarted, this, &MainWindow::close);
 
     Paths::registerImageSearchPath();
@@ -85,7 +85,9 @@ MainWindow::MainWindow(bool checkForUpdatesAtStart)
     createActions();
     createMenus();
 
-    remote = new DeckRemote(deck, this, quantizeAct, bpmAct, {});
+    DeckRemote::Options remoteOptions;
+    remoteOptions.startLater = true;
+    remote = new DeckRemote(deck, this, quantizeAct, bpmAct, remoteOptions);
     connect(remote->drops(), &DeckDrops::status, this, [this](const QString &message) {
         statusBar()->showMessage(message, 10000);
     });
@@ -96,6 +98,14 @@ MainWindow::MainWindow(bool checkForUpdatesAtStart)
     setWindowTitle(tr("Sampora: Beta 0.2"));
     setMinimumSize(370, 160);
     resize(windowWidth, windowHeight);
+
+    // What the first picture does not need waits until it is on screen; playing before then
+    // makes the sound output on the spot.
+    afterFirstPaint = new AfterFirstPaint(this);
+    afterFirstPaint->add([this] { deck->prepareOutput(); });
+    afterFirstPaint->add([this] { remote->start(); });
+    if (checkForUpdatesAtStart)
+        afterFirstPaint->add([this] { updateChecker->quietCheck(); });
 }
 
 TextEdit *MainWindow::newestHelpViewer() const

@@ -310,6 +310,11 @@ RenderJob QTplayerCtl::mixToRender() const
     return MixSnapshot::of(allPlayers(), engine->readHead(), volumeSlider->value(), evenLoudness());
 }
 
+void QTplayerCtl::prepareOutput()
+{
+    engine->prepareOutput();
+}
+
 void QTplayerCtl::openSaveDialog(const QVector<TrackInfo> &tracks)
 {
     auto *dialog = new SaveFiles(tracks, this);

@@ -45,6 +45,10 @@ public:
     // (120 BPM when no row has one). No rows when nothing plays.
     RenderJob mixToRender() const;
 
+    // Sets up the sound output ahead of the first play, which would otherwise wait for it; the
+    // window calls it once it is on screen.
+    void prepareOutput();
+
     Sampora *library = nullptr;
     // Ids 0 to 2 (rows 1 to 3), then ids 3 and 4 (added tracks 1 and 2): one sequence by id.
     Player *players[3] = {};
