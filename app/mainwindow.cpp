@@ -1,5 +1,8 @@
 #include "app/mainwindow.h"
 
+#include <future>
+#include <optional>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -56,6 +59,9 @@ bool rememberedEvenLoudness()
 MainWindow::MainWindow(bool checkForUpdatesAtStart)
     : QMainWindow(nullptr)
 {
+    // The library's folders are walked while the window is built; the deck's rows draw from them.
+    std::future<std::optional<Sampora::Contents>> libraryContents = std::async(std::launch::async, &Sampora::read, Paths::configPath());
+
     updateChecker = new UpdateCheck(this, false);
     connect(updateChecker, &UpdateCheck::updateStarted, this, &MainWindow::close);
 
@@ -75,7 +81,7 @@ MainWindow::MainWindow(bool checkForUpdatesAtStart)
     layout->addWidget(logo);
 
     // Made in place: moving a finished form under the window would polish it all again.
-    deck = new QTplayerCtl(central);
+    deck = new QTplayerCtl(central, std::move(libraryContents));
     deck->setMinimumSize(300, 200);
     layout->addWidget(deck);
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <future>
 #include <memory>
+#include <optional>
 
 #include <QString>
 #include <QVector>
@@ -9,6 +11,7 @@
 
 #include "dialogs/mixreader.h"
 #include "library/sampletypes.h"
+#include "library/sampora.h"
 #include "player/trackinfo.h"
 #include "render/renderjob.h"
 #include "ui_progressbars.h"
@@ -17,7 +20,6 @@ class BarGrid;
 class DeckEngine;
 class QEvent;
 class Player;
-class Sampora;
 class TempoCTRL;
 class TempoDetector;
 
@@ -28,7 +30,9 @@ class QTplayerCtl : public QWidget, public Ui::progressBars {
     Q_OBJECT
 
 public:
-    explicit QTplayerCtl(QWidget *parent = nullptr);
+    // Reads the library itself unless handed its contents being read (by a window that started
+    // that before building itself).
+    explicit QTplayerCtl(QWidget *parent = nullptr, std::future<std::optional<Sampora::Contents>> libraryContents = {});
     ~QTplayerCtl() override;
 
     bool eventFilter(QObject *watched, QEvent *event) override;
