@@ -1,5 +1,8 @@
 #include "app/mainwindow.h"
 
+#include <future>
+#include <optional>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -15,6 +18,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "app/afterfirstpaint.h"
 #include "app/programinfo.h"
 #include "app/textedit.h"
 #include "controls/deckdrops.h"
@@ -55,34 +59,41 @@ bool rememberedEvenLoudness()
 MainWindow::MainWindow(bool checkForUpdatesAtStart)
     : QMainWindow(nullptr)
 {
-    // The first, quiet update check starts here; its answer arrives through the event loop.
-    updateChecker = new UpdateCheck(this, checkForUpdatesAtStart);
+    // The library's folders are walked while the window is built; the deck's rows draw from them.
+    std::future<std::optional<Sampora::Contents>> libraryContents = std::async(std::launch::async, &Sampora::read, Paths::configPath());
+
+    updateChecker = new UpdateCheck(this, false);
     connect(updateChecker, &UpdateCheck::updateStarted, this, &MainWindow::close);
 
     Paths::registerImageSearchPath();
+    // Style sheets go on before the widgets they cover: a sheet set on a filled tree
+    // polishes every widget below it again, menus never opened included.
+    setStyleSheet(QStringLiteral("Background-color:#040B19; color:white; "));
+    menuBar()->setStyleSheet(QStringLiteral(" color:black;Background:url(pixmaps:menubackground.png) repeat-x;"));
     auto *central = new QWidget;
     setCentralWidget(central);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(5, 5, 5, 5);
 
-    auto *logo = new QWidget(this);
+    auto *logo = new QWidget(central);
     logo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     logo->setStyleSheet(QStringLiteral("background:url(pixmaps:applogo.png) no-repeat;"));
+    layout->addWidget(logo);
 
-    deck = new QTplayerCtl;
+    // Made in place: moving a finished form under the window would polish it all again.
+    deck = new QTplayerCtl(central, std::move(libraryContents));
     deck->setMinimumSize(300, 200);
+    layout->addWidget(deck);
 
     windowWidth = 480;
     windowHeight = 340;
 
-    auto *layout = new QVBoxLayout;
-    layout->setContentsMargins(5, 5, 5, 5);
-    layout->addWidget(logo);
-    layout->addWidget(deck);
-    central->setLayout(layout);
-
     createActions();
     createMenus();
 
-    remote = new DeckRemote(deck, this, quantizeAct, bpmAct, {});
+    DeckRemote::Options remoteOptions;
+    remoteOptions.startLater = true;
+    remote = new DeckRemote(deck, this, quantizeAct, bpmAct, remoteOptions);
     connect(remote->drops(), &DeckDrops::status, this, [this](const QString &message) {
         statusBar()->showMessage(message, 10000);
     });
@@ -92,8 +103,15 @@ MainWindow::MainWindow(bool checkForUpdatesAtStart)
     statusBar()->showMessage(libraryProblem.isEmpty() ? tr("Make your sample library work for you!") : libraryProblem, 0);
     setWindowTitle(tr("Sampora: Beta 0.2"));
     setMinimumSize(370, 160);
-    setStyleSheet(QStringLiteral("Background-color:#040B19; color:white; "));
     resize(windowWidth, windowHeight);
+
+    // What the first picture does not need waits until it is on screen; playing before then
+    // makes the sound output on the spot.
+    afterFirstPaint = new AfterFirstPaint(this);
+    afterFirstPaint->add([this] { deck->prepareOutput(); });
+    afterFirstPaint->add([this] { remote->start(); });
+    if (checkForUpdatesAtStart)
+        afterFirstPaint->add([this] { updateChecker->quietCheck(); });
 }
 
 TextEdit *MainWindow::newestHelpViewer() const
@@ -275,8 +293,6 @@ void MainWindow::createMenus()
     helpMenu->addAction(feedbackAct);
     menuBar()->addSeparator();
     helpMenu->addAction(aboutAct);
-
-    menuBar()->setStyleSheet(QStringLiteral(" color:black;Background:url(pixmaps:menubackground.png) repeat-x;"));
 }
 
 void MainWindow::import()

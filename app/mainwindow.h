@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+class AfterFirstPaint;
 class DeckRemote;
 class QAction;
 class QCloseEvent;
@@ -118,6 +119,7 @@ private:
     QTplayerCtl *deck = nullptr;
     DeckRemote *remote = nullptr;
     UpdateCheck *updateChecker = nullptr;
+    AfterFirstPaint *afterFirstPaint = nullptr;
     // Viewers free themselves when closed.
     QPointer<TextEdit> helpViewer;
 };

@@ -29,27 +29,36 @@ DeckRemote::DeckRemote(QTplayerCtl *deck, QMainWindow *window, QAction *quantize
                        Options options)
     : QObject(window)
     , deck(deck)
+    , useSessionBus(options.useSessionBus)
 {
     map = new MidiMap(options.midiSettings, this);
     deckControls = new DeckControls(deck, quantize, matching, this);
     connect(map, &MidiMap::triggered, deckControls, &DeckControls::trigger);
+
+    deckDrops = new DeckDrops(deck, window, this);
+
+    media = new MprisService(mediaActions(window), this);
+    connect(deck->stopButton, &QAbstractButton::clicked, this, [this] { stopped = true; });
+    poll = new QTimer(this);
+    connect(poll, &QTimer::timeout, this, &DeckRemote::pollDeck);
+    poll->start(kPollMs);
+    pollDeck();
+    if (!options.startLater)
+        start();
+}
+
+void DeckRemote::start()
+{
+    if (input)
+        return;
     input = new MidiInput(this);
     connect(input, &MidiInput::received, map, &MidiMap::handle);
     connect(input, &MidiInput::portsChanged, this, [this](const QStringList &open) {
         ports = open;
         emit midiPortsChanged(open);
     });
-
-    deckDrops = new DeckDrops(deck, window, this);
-
-    media = new MprisService(mediaActions(window), this);
-    if (options.useSessionBus)
+    if (useSessionBus)
         media->registerOn(QDBusConnection::sessionBus());
-    connect(deck->stopButton, &QAbstractButton::clicked, this, [this] { stopped = true; });
-    poll = new QTimer(this);
-    connect(poll, &QTimer::timeout, this, &DeckRemote::pollDeck);
-    poll->start(kPollMs);
-    pollDeck();
 }
 
 DeckRemote::~DeckRemote() = default;

@@ -24,10 +24,16 @@ public:
     struct Options {
         QString midiSettings; // empty: the user's own settings
         bool useSessionBus = true;
+        // Leaves opening the MIDI ports and taking the media keys to start(), so that a window
+        // can show first.
+        bool startLater = false;
     };
 
     DeckRemote(QTplayerCtl *deck, QMainWindow *window, QAction *quantize, QAction *matching, Options options);
     ~DeckRemote() override;
+
+    // Opens the MIDI ports and offers the media keys on the session bus; once only.
+    void start();
 
     // A new learn window; the caller shows it and it frees itself when closed.
     MidiLearnDialog *createLearnWindow(QWidget *parent);
@@ -55,6 +61,7 @@ private:
     MprisService *media = nullptr;
     QTimer *poll = nullptr;
     QStringList ports;
+    bool useSessionBus = true;
     // Stop was pressed since the deck last played: the media keys show Stopped, not Paused.
     bool stopped = true;
 };

@@ -13,6 +13,7 @@
 #include "deck/plaintooltips.h"
 #include "dialogs/savefiles.h"
 #include "library/logcategories.h"
+#include "library/paths.h"
 #include "library/sampora.h"
 #include "deck/bargrid.h"
 #include "deck/mixsnapshot.h"
@@ -33,13 +34,16 @@ const char kPauseButtonStyle[] =
 
 } // namespace
 
-QTplayerCtl::QTplayerCtl(QWidget *parent)
+QTplayerCtl::QTplayerCtl(QWidget *parent, std::future<std::optional<Sampora::Contents>> libraryContents)
     : QWidget(parent)
 {
+    // The library's folders are walked while the form is built: the players draw from it next.
+    if (!libraryContents.valid())
+        libraryContents = std::async(std::launch::async, &Sampora::read, Paths::configPath());
     setupUi(this);
     new PlainToolTips(this);
 
-    library = new Sampora(HipHop);
+    library = new Sampora(HipHop, libraryContents.get());
     tempoDetector = std::make_unique<TempoDetector>();
     engine = std::make_unique<DeckEngine>(DeckEngine::standardArguments());
     engine->keepLoudnessIn(LoudnessScanner::defaultFile());
@@ -313,6 +317,11 @@ void QTplayerCtl::save()
 RenderJob QTplayerCtl::mixToRender() const
 {
     return MixSnapshot::of(allPlayers(), engine->readHead(), volumeSlider->value(), evenLoudness());
+}
+
+void QTplayerCtl::prepareOutput()
+{
+    engine->prepareOutput();
 }
 
 void QTplayerCtl::openSaveDialog(const QVector<TrackInfo> &tracks)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <future>
 #include <memory>
+#include <optional>
 
 #include <QString>
 #include <QVector>
@@ -9,6 +11,7 @@
 
 #include "dialogs/mixreader.h"
 #include "library/sampletypes.h"
+#include "library/sampora.h"
 #include "player/trackinfo.h"
 #include "render/renderjob.h"
 #include "ui_progressbars.h"
@@ -17,7 +20,6 @@ class BarGrid;
 class DeckEngine;
 class QEvent;
 class Player;
-class Sampora;
 class TempoCTRL;
 class TempoDetector;
 
@@ -28,7 +30,9 @@ class QTplayerCtl : public QWidget, public Ui::progressBars {
     Q_OBJECT
 
 public:
-    explicit QTplayerCtl(QWidget *parent = nullptr);
+    // Reads the library itself unless handed its contents being read (by a window that started
+    // that before building itself).
+    explicit QTplayerCtl(QWidget *parent = nullptr, std::future<std::optional<Sampora::Contents>> libraryContents = {});
     ~QTplayerCtl() override;
 
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -44,6 +48,10 @@ public:
     // the first row with a BPM), the deck volume as heard (0 when muted) and that row's tempo
     // (120 BPM when no row has one). No rows when nothing plays.
     RenderJob mixToRender() const;
+
+    // Sets up the sound output ahead of the first play, which would otherwise wait for it; the
+    // window calls it once it is on screen.
+    void prepareOutput();
 
     Sampora *library = nullptr;
     // Ids 0 to 2 (rows 1 to 3), then ids 3 and 4 (added tracks 1 and 2): one sequence by id.

@@ -62,6 +62,11 @@ DeckEngine::~DeckEngine()
     m_output.reset();
 }
 
+void DeckEngine::prepareOutput()
+{
+    m_output->prepare();
+}
+
 void DeckEngine::addVoice(PcmStream *voice)
 {
     m_mixer.addVoice(voice);

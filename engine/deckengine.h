@@ -35,6 +35,10 @@ public:
     // libvlc's arguments for this program: its plugin folder and its log verbosity.
     static QStringList standardArguments();
 
+    // Makes libvlc's instance for the output now rather than at the first play, which would
+    // otherwise wait for it (the program calls this once its window is on screen).
+    void prepareOutput();
+
     void addVoice(PcmStream *voice);
     void removeVoice(PcmStream *voice);
 

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -28,13 +29,30 @@ constexpr qint64 kWriteFrames = 1024 / kBytesPerFrame;
 
 VlcOutput::VlcOutput(DeckMixer &mixer, const QStringList &vlcArguments)
     : m_mixer(mixer)
-    , m_playback(std::make_unique<VlcPlayback>(vlcArguments))
+    , m_arguments(vlcArguments)
 {
 }
 
 VlcOutput::~VlcOutput()
 {
     stop();
+}
+
+void VlcOutput::prepare()
+{
+    playback();
+}
+
+VlcPlayback &VlcOutput::playback()
+{
+    return const_cast<VlcPlayback &>(std::as_const(*this).playback());
+}
+
+const VlcPlayback &VlcOutput::playback() const
+{
+    if (!m_playback)
+        m_playback = std::make_unique<VlcPlayback>(m_arguments);
+    return *m_playback;
 }
 
 void VlcOutput::start()
@@ -48,7 +66,7 @@ void VlcOutput::start()
     m_readFd = fds[0];
     m_stopWriter = false;
     m_writer = std::thread([this, fd = fds[1]] { writeLoop(fd); });
-    m_playback->setFd(m_readFd);
+    playback().setFd(m_readFd);
     m_playback->play();
     m_running = true;
     m_paused = false;

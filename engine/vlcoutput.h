@@ -17,6 +17,9 @@ class VlcPlayback;
 // pipe that libvlc reads as an endless WAV file of float frames. libvlc reads a pipe about 200 ms
 // ahead of the loudspeaker (media callbacks: about 490 ms, whatever the options), and that
 // read-ahead is how late a move placed at the mixer's read head is heard.
+//
+// The libvlc instance is made on first use, or by prepare(): making it loads libvlc's plugins,
+// which the program's start need not wait for.
 class VlcOutput : public MixOutput {
 public:
     VlcOutput(DeckMixer &mixer, const QStringList &vlcArguments);
@@ -37,15 +40,19 @@ public:
     using Tap = std::function<void(qint64 firstFrame, const float *frames, qint64 count)>;
     void setTap(Tap tap);
 
-    VlcPlayback &playback() { return *m_playback; }
-    const VlcPlayback &playback() const { return *m_playback; }
+    // Makes the libvlc instance now, so that the first start() does not wait for it.
+    void prepare();
+    VlcPlayback &playback();
+    const VlcPlayback &playback() const;
 
 private:
     void writeLoop(int fd);
     void stopWriter();
 
     DeckMixer &m_mixer;
-    std::unique_ptr<VlcPlayback> m_playback;
+    const QStringList m_arguments;
+    // Made on first use, also through the const accessor: it is there for the caller either way.
+    mutable std::unique_ptr<VlcPlayback> m_playback;
     std::thread m_writer;
     std::atomic<bool> m_stopWriter { false };
     int m_readFd = -1;

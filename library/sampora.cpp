@@ -46,48 +46,63 @@ private:
 } // namespace
 
 Sampora::Sampora(GenrePreset genre)
+    : Sampora(genre, read(Paths::configPath()))
+{
+}
+
+Sampora::Sampora(GenrePreset genre, std::optional<Contents> contents)
     : m_random(QRandomGenerator::system()->generate())
 {
     m_selection = &m_samples[HipHop];
     setGenre(genre);
-    updateMedia();
+    if (contents)
+        adopt(std::move(*contents));
 }
 
 Sampora::~Sampora() = default;
 
 void Sampora::updateMedia()
 {
-    const ConfigFile::Result config = ConfigFile::load(Paths::configPath());
+    if (std::optional<Contents> contents = read(Paths::configPath()))
+        adopt(std::move(*contents));
+}
+
+std::optional<Sampora::Contents> Sampora::read(const QString &configFile)
+{
+    const ConfigFile::Result config = ConfigFile::load(configFile);
     if (!config.readable())
-        return;
+        return std::nullopt;
 
     // Older versions stored a folder again when it was imported as "/x/y/" after "/x/y": it is
     // one folder, and its samples must not come up twice as often in the draw. The file keeps
     // its entries until the user changes the library.
-    std::array<QList<LibraryFolder>, 3> folders;
+    Contents contents;
     for (const ConfigFile::Entry &entry : ConfigFile::entries(config.doc)) {
         const LibraryFolder folder{QDir::cleanPath(entry.path), *entry.type()};
         for (const GenrePreset genre : {HipHop, Techno, Custom}) {
-            if (entry.inGenre(genre) && !folders[genre].contains(folder))
-                folders[genre].append(folder);
+            if (entry.inGenre(genre) && !contents.folders[genre].contains(folder))
+                contents.folders[genre].append(folder);
         }
     }
 
     // A folder in several playlists or of several types is walked once and shared.
     QHash<QString, std::shared_ptr<const FolderFiles>> scanned;
-    std::array<GenreLists, 3> samples;
     for (const GenrePreset genre : {HipHop, Techno, Custom}) {
-        for (const LibraryFolder &folder : std::as_const(folders[genre])) {
+        for (const LibraryFolder &folder : std::as_const(contents.folders[genre])) {
             std::shared_ptr<const FolderFiles> &files = scanned[folder.path];
             if (!files)
                 files = FolderFiles::scan(folder.path);
-            samples[genre][folder.type].append(files);
+            contents.samples[genre][folder.type].append(files);
         }
     }
+    return contents;
+}
 
+void Sampora::adopt(Contents contents)
+{
     // m_selection points at an element of m_samples, which stays where it is.
-    m_folders = std::move(folders);
-    m_samples = std::move(samples);
+    m_folders = std::move(contents.folders);
+    m_samples = std::move(contents.samples);
 }
 
 void Sampora::setGenre(GenrePreset genre)

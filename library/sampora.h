@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include <QList>
 #include <QObject>
@@ -18,8 +19,21 @@
 class Sampora : public QObject {
     Q_OBJECT
 public:
+    using GenreLists = std::array<SampleList, 3>; // indexed by SampleType
+
+    // What updateMedia() reads: config.xml's folders per playlist and the files in them.
+    struct Contents {
+        std::array<QList<LibraryFolder>, 3> folders; // indexed by GenrePreset
+        std::array<GenreLists, 3> samples;
+    };
+    // Reads the given config.xml; touches no model, so it may run on another thread. Empty
+    // when the file cannot be opened or has no "sampora" root.
+    static std::optional<Contents> read(const QString &configFile);
+
     // Reads config.xml and scans its folders; the random generator is seeded once here.
     explicit Sampora(GenrePreset genre);
+    // Starts from contents read beforehand (on another thread while the window was built).
+    Sampora(GenrePreset genre, std::optional<Contents> contents);
     ~Sampora() override;
 
     // Re-reads config.xml and rescans every folder. When the file cannot be opened or
@@ -58,7 +72,7 @@ public:
     qsizetype sampleCount(GenrePreset genre, SampleType type) const;
 
 private:
-    using GenreLists = std::array<SampleList, 3>; // indexed by SampleType
+    void adopt(Contents contents);
 
     GenrePreset m_genre = HipHop;
     const GenreLists *m_selection = nullptr;

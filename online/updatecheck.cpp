@@ -18,10 +18,16 @@ UpdateCheck::UpdateCheck(QObject *parent, bool checkAtStart)
     // The program's version as the application states it, the same one About and --version show.
     , currentVersion(QCoreApplication::applicationVersion())
 {
-    if (checkAtStart && OnlineServices::isConfigured())
-        fetchManifest();
+    if (checkAtStart)
+        quietCheck();
     connect(this, &UpdateCheck::upToDate, this, &UpdateCheck::nothingToDo);
     connect(this, &UpdateCheck::updateAvailable, this, &UpdateCheck::downloadPrompt);
+}
+
+void UpdateCheck::quietCheck()
+{
+    if (!manual && OnlineServices::isConfigured())
+        fetchManifest();
 }
 
 void UpdateCheck::manualCheck()

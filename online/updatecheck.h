@@ -23,6 +23,9 @@ public:
 
     explicit UpdateCheck(QObject *parent = nullptr, bool checkAtStart = true);
 
+    // The check at start, for a caller that lets it wait: only a newer version is told.
+    // Nothing is asked once a manual check was.
+    void quietCheck();
     void manualCheck();
 
     // The folder created for the last saved installer (empty before one was saved, and again

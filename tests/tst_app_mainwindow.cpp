@@ -83,6 +83,7 @@ private slots:
     void exitEndsTheProgramWithOtherWindowsOpen();
     void openMixReportsWhatItLeftOut();
     void exportAudioRendersThePlayingRows();
+    void playBeforeTheFirstPaintPlays();
 
 private:
     QAction *entry(const QString &path) const;
@@ -678,6 +679,25 @@ void TestAppMainWindow::exportAudioRendersThePlayingRows()
     // The extension follows the format; the file is one bar of 90 BPM long.
     QCOMPARE(QFileInfo(target + QStringLiteral(".wav")).size(), 44 + 4 * qint64(117600));
     QVERIFY(window->statusBar()->currentMessage().contains(QLatin1String("mix.wav")));
+}
+
+// The sound output, the update check, MIDI and the media keys are set up once the window is
+// painted; a Play pressed before that is not lost.
+void TestAppMainWindow::playBeforeTheFirstPaintPlays()
+{
+    window.reset();
+    const int asked = http->manifestRequests;
+    window = std::make_unique<MainWindow>();
+    window->show();
+    // No event has been handled yet: nothing was painted, and the update check has not started.
+    QVERIFY(window->findChild<FileDownloader *>() == nullptr);
+    QTplayerCtl *deck = window->deckController();
+    QTest::mouseClick(deck->playPauseButton, Qt::LeftButton);
+    QVERIFY(deck->playing);
+    for (Player *player : deck->players)
+        QTRY_VERIFY(player->isPlaying());
+    QTRY_VERIFY_WITH_TIMEOUT(deck->musicSlider->value() > deck->musicSlider->minimum(), 5000);
+    QTRY_COMPARE(http->manifestRequests, asked + 1);
 }
 
 QTEST_MAIN(TestAppMainWindow)
