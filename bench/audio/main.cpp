@@ -4,7 +4,7 @@
 // rows report a new sample, and what the rows cost in CPU and memory.
 // Prints "key: value" lines; needs the audio server bench/run starts (PULSE_SERVER).
 // SAMPORA_BENCH_DRIFT_SECONDS shortens the three-row run (default 180 s); SAMPORA_BENCH_ONLY=drift
-// runs only that (=short, =press, =pause: only those), SAMPORA_BENCH_BPMS=a,b,c names its loops other BPMs, and SAMPORA_BENCH_TRACE=file
+// runs only that (=short, =press, =pause, =cpu, =song: only those), SAMPORA_BENCH_BPMS=a,b,c names its loops other BPMs, and SAMPORA_BENCH_TRACE=file
 // writes every click found and every rate change, in seconds of the recording.
 #include <algorithm>
 #include <array>
@@ -726,6 +726,10 @@ int main(int argc, char **argv)
         const std::vector<double> offsets = measurePauseResume(root, 3);
         print("pause_resume_offset_ms", maximum(offsets), 1);
         std::fprintf(stderr, "bench_audio: %zu row resumes measured\n", offsets.size());
+        return 0;
+    }
+    if (qEnvironmentVariable("SAMPORA_BENCH_ONLY") == QLatin1String("cpu")) {
+        print("cpu_percent_3_rows", measureCpu(root), 2);
         return 0;
     }
     if (qEnvironmentVariable("SAMPORA_BENCH_ONLY") == QLatin1String("song")) {
