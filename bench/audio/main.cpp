@@ -603,11 +603,13 @@ SongResult measureSongPhase(const QString &root)
     waitMs(3000);
     SongResult result;
     const double fromMs = Player::wallClockMs();
-    const double cpuBefore = BenchSupport::cpuMs();
+    // The recorder's reader thread (hundreds of small reads a second) is the bench's own cost:
+    // what the deck costs is the process's CPU without it, as in the three-row measure.
+    const double cpuBefore = BenchSupport::cpuMs() - recorder.readerCpuMs();
     // The song at 126 BPM lasts 57 s: the measure ends before it does.
     waitMs(int(kSongSeconds * kSongBpm / kLoopBpm * 1000) - 6000);
     const double toMs = Player::wallClockMs();
-    result.cpuPercent = (BenchSupport::cpuMs() - cpuBefore) * 100.0 / (toMs - fromMs);
+    result.cpuPercent = (BenchSupport::cpuMs() - recorder.readerCpuMs() - cpuBefore) * 100.0 / (toMs - fromMs);
     song.player->stop();
     loop.player->stop();
     waitMs(200);
