@@ -15,7 +15,8 @@
 
 namespace {
 
-// How often the clock looks at libvlc's play time while the output runs.
+// How often the clock looks at libvlc's play time while the output runs, and the rows that
+// play look at what is heard: events come within this of their frame.
 constexpr int kPollMs = 5;
 
 qint64 wallMs()
@@ -53,7 +54,7 @@ DeckEngine::DeckEngine(const QStringList &vlcArguments, QObject *parent)
 {
     m_poll->setTimerType(Qt::PreciseTimer);
     m_poll->setInterval(kPollMs);
-    connect(m_poll, &QTimer::timeout, this, &DeckEngine::poll);
+    connect(m_poll, &QTimer::timeout, this, &DeckEngine::tick);
 }
 
 DeckEngine::~DeckEngine()
@@ -77,7 +78,9 @@ void DeckEngine::removeVoice(PcmStream *voice)
     m_playing.remove(voice);
     m_waiting.remove(voice);
     m_mixer.removeVoice(voice);
+    m_ticked.remove(voice);
     applyOutputState();
+    syncTick();
 }
 
 void DeckEngine::playVoice(PcmStream *voice)
@@ -116,7 +119,7 @@ void DeckEngine::pauseOutput()
     pauseOutputAndClock();
     m_waiting.unite(m_playing);
     m_playing.clear();
-    m_poll->stop();
+    setClockPolled(false);
 }
 
 void DeckEngine::pauseOutputAndClock()
@@ -138,7 +141,7 @@ void DeckEngine::applyOutputState()
     if (m_batch > 0)
         return;
     if (m_playing.isEmpty()) {
-        m_poll->stop();
+        setClockPolled(false);
         // Rows that wait in the output keep it paused; otherwise what it read ahead is dropped.
         if (m_waiting.isEmpty() && m_output->isRunning()) {
             m_output->stop();
@@ -157,7 +160,7 @@ void DeckEngine::applyOutputState()
         m_output->resume();
         m_clock.resume(wallMs());
     }
-    m_poll->start();
+    setClockPolled(true);
 }
 
 void DeckEngine::restartOutputWith(PcmStream *voice, const std::function<void()> &placeMoves)
@@ -170,7 +173,7 @@ void DeckEngine::restartOutputWith(PcmStream *voice, const std::function<void()>
     voice->release();
     m_playing.insert(voice);
     startOutput();
-    m_poll->start();
+    setClockPolled(true);
 }
 
 bool DeckEngine::anyOtherVoicePlaying(PcmStream *voice) const
@@ -195,6 +198,38 @@ bool DeckEngine::outputRunning() const
 bool DeckEngine::outputPaused() const
 {
     return m_output->isPaused();
+}
+
+void DeckEngine::tickFor(PcmStream *voice, bool on)
+{
+    if (on)
+        m_ticked.insert(voice);
+    else
+        m_ticked.remove(voice);
+    syncTick();
+}
+
+void DeckEngine::setClockPolled(bool on)
+{
+    m_clockPolled = on;
+    syncTick();
+}
+
+void DeckEngine::syncTick()
+{
+    const bool wanted = m_clockPolled || !m_ticked.isEmpty();
+    if (wanted && !m_poll->isActive())
+        m_poll->start();
+    else if (!wanted && m_poll->isActive())
+        m_poll->stop();
+}
+
+void DeckEngine::tick()
+{
+    if (m_clockPolled)
+        poll();
+    if (!m_ticked.isEmpty())
+        emit ticked();
 }
 
 void DeckEngine::poll()

@@ -67,6 +67,10 @@ public:
     // alone on the deck; its voice then plays.
     void restartOutputWith(PcmStream *voice, const std::function<void()> &placeMoves);
 
+    // One tick for the clock and every row: while the voice's row wants it (it plays), the row
+    // is told every few ms by ticked(), right after the clock has looked at the output.
+    void tickFor(PcmStream *voice, bool on);
+
     // The read head: frames mixed so far. A move placed at or after it is heard.
     qint64 readHead() const { return m_mixer.mixedFrames(); }
     // Deck frames (in ms of the timeline) heard at a wall time, and back.
@@ -89,10 +93,16 @@ public:
     void keepLoudnessIn(const QString &cacheFile) { m_loudness = std::make_unique<LoudnessScanner>(cacheFile); }
     const VlcPlayback &playback() const;
 
+signals:
+    void ticked();
+
 private:
     void startOutput();
     void pauseOutputAndClock();
     void applyOutputState();
+    void setClockPolled(bool on);
+    void syncTick();
+    void tick();
     void poll();
 
     DeckMixer m_mixer;
@@ -104,5 +114,8 @@ private:
     QSet<PcmStream *> m_waiting;
     int m_batch = 0;
     QTimer *m_poll = nullptr;
+    bool m_clockPolled = false;
+    // The voices of rows that want the tick.
+    QSet<PcmStream *> m_ticked;
     bool m_volumePending = false;
 };

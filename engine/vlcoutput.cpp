@@ -20,10 +20,13 @@
 namespace {
 
 constexpr int kBytesPerFrame = PcmFormat::kChannels * int(sizeof(float));
-// The pipe holds 4 KiB; the writer adds 1 KiB each time it has room. Measured here: libvlc then
-// plays 200 ms behind the writer with no gaps (more in the pipe only adds to that).
+// The pipe holds one page. The writer mixes a piece only once the pipe has room for it, so that
+// no mixed frame waits in the writer, and fills the page in one write: libvlc then takes it in
+// one read. Each read costs libvlc's reading threads a handful of system calls and wake-ups,
+// so pieces of a quarter page cost four times what this does, for about the same delay (the
+// frames mixed ahead of libvlc: at most one page, 11.6 ms).
 constexpr int kPipeBytes = 4096;
-constexpr qint64 kWriteFrames = 1024 / kBytesPerFrame;
+constexpr qint64 kWriteFrames = kPipeBytes / kBytesPerFrame;
 
 } // namespace
 
@@ -134,6 +137,11 @@ void VlcOutput::writeLoop(int fd)
     std::vector<unsigned char> pending(header.begin(), header.end());
     size_t sent = 0;
     while (!m_stopWriter.load()) {
+        pollfd writable { fd, POLLOUT, 0 };
+        if (poll(&writable, 1, 20) <= 0)
+            continue;
+        if (writable.revents & (POLLERR | POLLHUP))
+            break;
         if (sent == pending.size()) {
             m_mixer.mix(block.data(), kWriteFrames);
             if (const std::lock_guard guard(m_tapLock); m_tap)
@@ -142,11 +150,6 @@ void VlcOutput::writeLoop(int fd)
             pending.assign(bytes, bytes + block.size() * sizeof(float));
             sent = 0;
         }
-        pollfd writable { fd, POLLOUT, 0 };
-        if (poll(&writable, 1, 20) <= 0)
-            continue;
-        if (writable.revents & (POLLERR | POLLHUP))
-            break;
         const ssize_t n = write(fd, pending.data() + sent, pending.size() - sent);
         if (n > 0)
             sent += size_t(n);

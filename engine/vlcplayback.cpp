@@ -16,8 +16,12 @@ namespace {
 constexpr const char *kMediaOptions[] = { ":demux=wav", ":file-caching=50" };
 // A pipe needs no caching of libvlc's own: the pipe's few KiB are all the slack there is.
 constexpr const char *kPipeOptions[] = { ":demux=wav", ":file-caching=0" };
+// libvlc resamples every stream, at rate 1 too, so that it can correct the sound card's drift:
+// its default (windowed sinc) cost a third of its audio thread's time for nothing. Linear
+// interpolation passes frames at rate 1 through as they are, and follows a drift correction's
+// small change of rate.
 constexpr const char *kInstanceArguments[] = { "--prefetch-buffer-size=4", "--prefetch-read-size=4096",
-    "--no-video" };
+    "--no-video", "--audio-resampler=samplerate", "--src-converter-type=4" };
 
 } // namespace
 

@@ -11,7 +11,6 @@
 #include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QStyle>
-#include <QTimer>
 
 #include "engine/deckengine.h"
 #include "engine/vlcplayback.h"
@@ -28,8 +27,6 @@
 
 namespace {
 
-// While a row plays, how often it looks at what is heard: events come within this of their frame.
-constexpr int kPollMs = 5;
 constexpr qsizetype kMaxHistory = 999;
 // Broken samples in a row after which the row stops instead of drawing yet another one.
 constexpr int kMaxFailures = 3;
@@ -102,9 +99,6 @@ Player::Player(int id, QAbstractSlider **positionSlider, QAbstractSlider **tempo
     repeat = false;
     this->id = id;
     playing = false;
-    timer = new QTimer(this);
-    timer->setTimerType(Qt::PreciseTimer);
-    timer->setInterval(kPollMs);
     disabled = false;
 
     if (!deck) {
@@ -139,7 +133,7 @@ Player::Player(int id, QAbstractSlider **positionSlider, QAbstractSlider **tempo
         prepareUpcoming();
     }
 
-    connect(timer, &QTimer::timeout, this, &Player::updateInterface);
+    connect(engine, &DeckEngine::ticked, this, &Player::updateInterface);
     connect(this->positionSlider, &QAbstractSlider::valueChanged, this, &Player::changePosition);
     connect(this->tempoSlider, &QAbstractSlider::valueChanged, this, &Player::adjustTempo);
     connect(this->playPauseBox, &QAbstractButton::toggled, this, &Player::playPauseToggle);
@@ -1528,10 +1522,7 @@ void Player::updatePosition(qint64 heardFrame)
 
 void Player::syncTimer()
 {
-    if (playing && !timer->isActive())
-        timer->start();
-    else if (!playing && timer->isActive())
-        timer->stop();
+    engine->tickFor(stream.get(), playing);
 }
 
 void Player::changePosition(int newPosition)

@@ -17,7 +17,6 @@
 class QAbstractButton;
 class QAbstractSlider;
 class DeckEngine;
-class QTimer;
 class Sampora;
 class PcmStream;
 class VlcPlayback;
@@ -242,14 +241,13 @@ private:
     void reportSeam();
     Sample keptSample(const QString &file) const;
     void updatePosition(qint64 heardFrame);
-    void syncTimer();
+    void syncTimer(); // the deck's tick while the row plays
     qint64 nowMs() const;
     const HeardClock &clock() const;
 
     QAbstractSlider *positionSlider = nullptr;
     QAbstractSlider *tempoSlider = nullptr;
     QAbstractButton *playPauseBox = nullptr;
-    QTimer *timer = nullptr;
     bool repeat = false;
     qint32 sampleType = 0;
     Sampora *library = nullptr;

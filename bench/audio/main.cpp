@@ -4,7 +4,7 @@
 // rows report a new sample, and what the rows cost in CPU and memory.
 // Prints "key: value" lines; needs the audio server bench/run starts (PULSE_SERVER).
 // SAMPORA_BENCH_DRIFT_SECONDS shortens the three-row run (default 180 s); SAMPORA_BENCH_ONLY=drift
-// runs only that (=short, =press, =pause: only those), SAMPORA_BENCH_BPMS=a,b,c names its loops other BPMs, and SAMPORA_BENCH_TRACE=file
+// runs only that (=short, =press, =pause, =cpu, =song: only those), SAMPORA_BENCH_BPMS=a,b,c names its loops other BPMs, and SAMPORA_BENCH_TRACE=file
 // writes every click found and every rate change, in seconds of the recording.
 #include <algorithm>
 #include <array>
@@ -603,11 +603,13 @@ SongResult measureSongPhase(const QString &root)
     waitMs(3000);
     SongResult result;
     const double fromMs = Player::wallClockMs();
-    const double cpuBefore = BenchSupport::cpuMs();
+    // The recorder's reader thread (hundreds of small reads a second) is the bench's own cost:
+    // what the deck costs is the process's CPU without it, as in the three-row measure.
+    const double cpuBefore = BenchSupport::cpuMs() - recorder.readerCpuMs();
     // The song at 126 BPM lasts 57 s: the measure ends before it does.
     waitMs(int(kSongSeconds * kSongBpm / kLoopBpm * 1000) - 6000);
     const double toMs = Player::wallClockMs();
-    result.cpuPercent = (BenchSupport::cpuMs() - cpuBefore) * 100.0 / (toMs - fromMs);
+    result.cpuPercent = (BenchSupport::cpuMs() - recorder.readerCpuMs() - cpuBefore) * 100.0 / (toMs - fromMs);
     song.player->stop();
     loop.player->stop();
     waitMs(200);
@@ -726,6 +728,10 @@ int main(int argc, char **argv)
         const std::vector<double> offsets = measurePauseResume(root, 3);
         print("pause_resume_offset_ms", maximum(offsets), 1);
         std::fprintf(stderr, "bench_audio: %zu row resumes measured\n", offsets.size());
+        return 0;
+    }
+    if (qEnvironmentVariable("SAMPORA_BENCH_ONLY") == QLatin1String("cpu")) {
+        print("cpu_percent_3_rows", measureCpu(root), 2);
         return 0;
     }
     if (qEnvironmentVariable("SAMPORA_BENCH_ONLY") == QLatin1String("song")) {

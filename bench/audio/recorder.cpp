@@ -5,7 +5,9 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -104,6 +106,16 @@ void Recorder::readAll()
         m_bytes.insert(m_bytes.end(), buffer, buffer + got);
         m_arrivals.push_back({ now, qint64(m_bytes.size() / kBytesPerFrame) });
     }
+}
+
+double Recorder::readerCpuMs()
+{
+    clockid_t clock {};
+    timespec used {};
+    if (!m_reader.joinable() || pthread_getcpuclockid(m_reader.native_handle(), &clock) != 0
+        || clock_gettime(clock, &used) != 0)
+        return 0;
+    return double(used.tv_sec) * 1000.0 + double(used.tv_nsec) / 1e6;
 }
 
 Recording Recorder::stop()

@@ -48,6 +48,8 @@ public:
 
     bool start();
     Recording stop();
+    // CPU time the reader thread has taken, in ms: the bench's own, not the deck's.
+    double readerCpuMs();
 
 private:
     void readAll();
