@@ -18,11 +18,12 @@ constexpr size_t kBlock = 1024;
 // at once while the worker gets the body ready. Counted in the song's own frames.
 constexpr qint64 kHeadSourceFrames = qint64(PcmFormat::kRate) * 3;
 
-// The faster engine: measured here on a click song, its beats land within about 1 ms of their
-// place and it costs about 1 % of a core; the finer one lands within 0.5 ms for about 7 %, more
-// than a row's whole share of the CPU.
+// The faster engine, with each bin's phase left to itself: measured here on click songs bent
+// by 0.93-1.05, its beats land within 0.75 ms of their place (bench_stretch) for about 1 % of a
+// core. With its bins' phases locked together it put a beat up to 8 ms off every few bars; the
+// finer engine lands within 0.5 ms for about 7 % of a core, more than a row's whole share.
 constexpr RubberBandStretcher::Options kOptions
-    = RubberBandStretcher::OptionProcessRealTime | RubberBandStretcher::OptionEngineFaster;
+    = RubberBandStretcher::OptionProcessRealTime | RubberBandStretcher::OptionEngineFaster | RubberBandStretcher::OptionPhaseIndependent;
 
 float toFloat(qint16 v)
 {
