@@ -21,12 +21,12 @@ namespace {
 
 constexpr int kBytesPerFrame = PcmFormat::kChannels * int(sizeof(float));
 // The pipe holds one page. The writer mixes a piece only once the pipe has room for it, so that
-// no mixed frame waits in the writer, and fills the page in one write: libvlc then takes it in
-// one read. Each read costs libvlc's reading threads a handful of system calls and wake-ups,
-// so pieces of a quarter page cost four times what this does, for about the same delay (the
-// frames mixed ahead of libvlc: at most one page, 11.6 ms).
+// no mixed frame waits in the writer, and writes half a page at once: libvlc takes it in one
+// read. Each read costs libvlc's reading threads a handful of system calls and wake-ups (pieces
+// of a quarter page cost twice what this does), and the frames mixed ahead of libvlc stay
+// within half a page (5.8 ms), as they were with a quarter page in the pipe and one waiting.
 constexpr int kPipeBytes = 4096;
-constexpr qint64 kWriteFrames = kPipeBytes / kBytesPerFrame;
+constexpr qint64 kWriteFrames = kPipeBytes / 2 / kBytesPerFrame;
 
 } // namespace
 

@@ -10,10 +10,12 @@
 
 namespace {
 
-// Four seconds: libvlc reads about half a second ahead, the worker looks every few ms.
+// Four seconds: libvlc reads about half a second ahead. The worker looks again after a pause
+// that is short against the seconds it keeps ahead, and at once when the reader finds no frame
+// (a jump that was not made ready).
 constexpr qint64 kCapacity = qint64(PcmFormat::kRate) * 4;
 constexpr qint64 kPieceFrames = 8192;
-constexpr auto kWorkerPause = std::chrono::milliseconds(10);
+constexpr auto kWorkerPause = std::chrono::milliseconds(50);
 // A seek waits this long for its first frames; a slow one (a MIDI song replayed up to the
 // frame) starts in silence and is heard once the worker gets there.
 constexpr auto kPrepareWait = std::chrono::milliseconds(250);
@@ -129,6 +131,8 @@ qint64 SampleBody::copy(qint16 *out, qint64 frame, qint64 count)
         n = copyFromLanding(out, frame, count);
     if (n > 0)
         m_wanted.store(frame + n, std::memory_order_release);
+    else
+        m_wake.notify_one(); // takes no lock of the worker's
     return n;
 }
 

@@ -119,7 +119,9 @@ private slots:
         const qint64 headAtPause = engine.readHead();
         const double heardAtPause = engine.clock().heardMs(qint64(DeckEngine::wallClockMs()));
         QTest::qWait(500);
-        QVERIFY(engine.readHead() - headAtPause <= 2 * DeckMixer::kBlockFrames);
+        // libvlc still takes what it asked for as it pauses: up to four of the writer's pieces
+        // (half a page, a block each).
+        QVERIFY(engine.readHead() - headAtPause <= 4 * DeckMixer::kBlockFrames);
         QCOMPARE(engine.clock().heardMs(qint64(DeckEngine::wallClockMs())), heardAtPause);
         engine.playVoice(&voice);
         QVERIFY(!engine.outputPaused());
