@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
@@ -27,7 +28,6 @@
 
 namespace {
 
-constexpr qsizetype kMaxHistory = 999;
 // Broken samples in a row after which the row stops instead of drawing yet another one.
 constexpr int kMaxFailures = 3;
 // Samples the stream may still hold: the current one, a queued one, a pending jump, copies of
@@ -51,13 +51,6 @@ constexpr double kMakeReadyAheadMs = 8000.0;
 bool sameRate(double a, double b)
 {
     return std::abs(a - b) < 1e-6;
-}
-
-void appendCapped(QList<TrackInfo> &history, const TrackInfo &entry)
-{
-    history.append(entry);
-    if (history.size() > kMaxHistory)
-        history.removeFirst();
 }
 
 QString typeName(int sampleType)
@@ -319,11 +312,7 @@ void Player::setRate(float r)
     if (expected.atMs >= 0 && sameRate(expected.rate, lastRate) && changedAt >= expected.atMs - kSameSeamMs)
         changedAt = std::min(changedAt, expected.atMs);
     const double changedOnTimeline = timelineMsAt(changedAt);
-    while (!rateChanges.isEmpty() && rateChanges.last().first >= changedOnTimeline)
-        rateChanges.removeLast();
-    rateChanges.append({ changedOnTimeline, lastRate });
-    if (rateChanges.size() > 16)
-        rateChanges.removeFirst();
+    rateChanges.record(changedOnTimeline, lastRate);
     syncRate();
     emit RateChanged();
 }
@@ -449,7 +438,7 @@ void Player::setSampleType(int t)
 
 void Player::libraryChanged()
 {
-    if (!forwardHistory.isEmpty())
+    if (history.hasFuture())
         return;
     // Samples the stream has gone on to are heard, each as the row's own; those after them are
     // drawn anew.
@@ -494,14 +483,14 @@ void Player::doNext()
         playFile(track.file);
         return;
     }
-    appendCapped(backHistory, track);
+    history.pushPast(track);
     advance();
 }
 
 void Player::advance(bool toUpcoming)
 {
-    if (!forwardHistory.isEmpty()) {
-        const TrackInfo entry = forwardHistory.takeLast();
+    if (history.hasFuture()) {
+        const TrackInfo entry = history.takeFuture();
         currentBpm = entry.baseBpm;
         playFile(entry.file);
         return;
@@ -518,10 +507,10 @@ void Player::advance(bool toUpcoming)
 
 void Player::previous()
 {
-    if (backHistory.isEmpty())
+    if (!history.hasPast())
         return;
     planned = Planned::None;
-    const Sample ready = keptSample(backHistory.last().file);
+    const Sample ready = keptSample(history.lastPast().file);
     if (ready && placeOnBar(ready, newToken(), Planned::Previous))
         return;
     doPrevious(false);
@@ -536,14 +525,14 @@ void Player::doPrevious(bool audioPlaced)
     } else {
         pause();
     }
-    appendCapped(forwardHistory, track);
-    const TrackInfo entry = backHistory.last();
+    history.pushFuture(track);
+    const TrackInfo entry = history.lastPast();
     currentBpm = entry.baseBpm;
     track.file = entry.file;
     qCDebug(lcPlayer) << "current:" << id << track.file;
     qCDebug(lcPlayer) << "Previous:" << id << entry.file;
     playFile(entry.file);
-    backHistory.removeLast();
+    history.dropLastPast();
 }
 
 TrackInfo Player::trackInfo() const
@@ -815,12 +804,12 @@ void Player::dropEvents()
 void Player::prepareUpcoming()
 {
     dropDrawnAhead();
-    if (!library && forwardHistory.isEmpty())
+    if (!library && !history.hasFuture())
         return;
     Upcoming next;
-    if (!forwardHistory.isEmpty()) {
-        next.file = forwardHistory.last().file;
-        next.bpm = forwardHistory.last().baseBpm;
+    if (history.hasFuture()) {
+        next.file = history.nextFuture().file;
+        next.bpm = history.nextFuture().baseBpm;
         next.fromForward = true;
     } else {
         int bpm = -1;
@@ -891,7 +880,7 @@ Player::Upcoming *Player::drawnItem(quint64 token)
 
 void Player::drawAhead()
 {
-    if (disabled || repeat || planned != Planned::None || !library || !forwardHistory.isEmpty()
+    if (disabled || repeat || planned != Planned::None || !library || history.hasFuture()
         || failures >= kMaxFailures || drawnAhead.size() >= kMostDrawnAhead)
         return;
     PcmStream::Event served;
@@ -1118,7 +1107,7 @@ bool Player::placeOnBar(Sample sample, quint64 token, Planned kind)
     plannedToken = token;
     plannedSample = sample;
     if (kind == Planned::Previous)
-        plannedBpm = backHistory.isEmpty() ? -1 : backHistory.last().baseBpm;
+        plannedBpm = !history.hasPast() ? -1 : history.lastPast().baseBpm;
     else if (repeat)
         plannedBpm = track.baseBpm;
     else
@@ -1269,7 +1258,7 @@ void Player::heardSwitch(quint64 token)
         const bool pressed = planned == Planned::Next && token == plannedToken;
         placed = { upcoming.file, upcoming.sample, token };
         planned = Planned::None;
-        appendCapped(backHistory, track);
+        history.pushPast(track);
         movingOnByItself = !pressed;
         advance(true);
         movingOnByItself = false;
@@ -1278,7 +1267,7 @@ void Player::heardSwitch(quint64 token)
     if (planned != Planned::None && token == plannedToken) {
         const Planned kind = planned;
         planned = Planned::None;
-        placed = { kind == Planned::Previous ? backHistory.last().file : track.file, keptSample(token), token };
+        placed = { kind == Planned::Previous ? history.lastPast().file : track.file, keptSample(token), token };
         if (kind == Planned::Previous)
             doPrevious(true);
         else
@@ -1494,21 +1483,11 @@ double Player::timelineMsAt(double wallMs) const
 
 double Player::owedFrames(double fromMs, double toMs, double heardRate) const
 {
-    // The sample's frames the wanted rates would have played between the two deck times, less
-    // those the copy heard then plays. Before the first change known, the copy was right; a
-    // change the controller is about to make counts from its moment.
-    QList<QPair<double, double>> changes = rateChanges;
-    if (const double expectedAt = expected.atMs >= 0 ? timelineMsAt(expected.atMs) : -1.0;
-        expected.atMs >= 0 && (changes.isEmpty() || expectedAt > changes.last().first))
-        changes.append({ expectedAt, expected.rate });
-    double owed = 0;
-    for (qsizetype i = 0; i < changes.size(); ++i) {
-        const double start = std::max(fromMs, changes[i].first);
-        const double end = std::min(toMs, i + 1 < changes.size() ? changes[i + 1].first : toMs);
-        if (end > start)
-            owed += (end - start) / 1000.0 * PcmFormat::kRate * (changes[i].second - heardRate);
-    }
-    return owed;
+    // A change the controller is about to make counts from its moment.
+    std::optional<RateChanges::Change> coming;
+    if (expected.atMs >= 0)
+        coming = RateChanges::Change { timelineMsAt(expected.atMs), expected.rate };
+    return rateChanges.owedFrames(fromMs, toMs, heardRate, coming);
 }
 
 void Player::updatePosition(qint64 heardFrame)

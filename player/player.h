@@ -12,6 +12,8 @@
 
 #include "library/sampletempo.h"
 #include "player/heardclock.h"
+#include "player/ratechanges.h"
+#include "player/trackhistory.h"
 #include "player/trackinfo.h"
 
 class QAbstractButton;
@@ -113,8 +115,8 @@ public:
     bool movesOnByItself() const { return movingOnByItself; }
     int type() const { return sampleType; }
     const TrackInfo &currentTrack() const { return track; }
-    const QList<TrackInfo> &pastTracks() const { return backHistory; }
-    const QList<TrackInfo> &forwardTracks() const { return forwardHistory; }
+    const QList<TrackInfo> &pastTracks() const { return history.past(); }
+    const QList<TrackInfo> &forwardTracks() const { return history.future(); }
     // The file whose frames are heard now; empty while nothing is.
     QString heardFile() const;
     // Position in the heard sample, 0.0 to 1.0.
@@ -251,8 +253,7 @@ private:
     bool repeat = false;
     qint32 sampleType = 0;
     Sampora *library = nullptr;
-    QList<TrackInfo> backHistory;
-    QList<TrackInfo> forwardHistory;
+    TrackHistory history;
     qint32 currentBpm = -1;
     qint32 id = 0;
     TrackInfo track;
@@ -289,11 +290,8 @@ private:
     // libvlc plays every stream at 1; the row's rate is in the copy of the sample it serves.
     double lastRate = 1.0;   // the rate the row was last set to
     bool stretching = false; // a copy at another rate is being made
-    // The rates the row was set to lately, each with the deck time (ms of the timeline) heard
-    // when it was set: a copy that is heard late is placed where the sample would be had each
-    // change been heard at once. Counted on the timeline, not the wall clock, so that a guess of
-    // the heard clock corrected later, or a pause of the transport, moves nothing.
-    QList<QPair<double, double>> rateChanges;
+    // The rates the row was set to lately, on the deck's timeline.
+    RateChanges rateChanges;
     double owedFrames(double fromTimelineMs, double toTimelineMs, double heardRate) const;
     // The deck time heard at a wall time; while the deck is paused or stopped, where it goes on.
     double timelineMsAt(double wallMs) const;
