@@ -9,9 +9,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QMouseEvent>
-#include <QSignalBlocker>
-#include <QStyle>
 
 #include "engine/deckengine.h"
 #include "engine/vlcplayback.h"
@@ -24,7 +21,6 @@
 #include "player/pcmstream.h"
 #include "player/sampledecoder.h"
 #include "player/timestretch.h"
-#include "player/waveformslider.h"
 
 namespace {
 
@@ -53,20 +49,6 @@ bool sameRate(double a, double b)
     return std::abs(a - b) < 1e-6;
 }
 
-QString typeName(int sampleType)
-{
-    switch (sampleType) {
-    case Melody:
-        return QStringLiteral("Melody");
-    case Bass:
-        return QStringLiteral("Beat/Bass");
-    case Beat:
-        return QStringLiteral("Beat/Effects");
-    default:
-        return QStringLiteral("unknown");
-    }
-}
-
 double framesToMs(qint64 frames)
 {
     return double(frames) * 1000.0 / PcmFormat::kRate;
@@ -82,11 +64,10 @@ qint64 msToFrames(double ms)
 Player::Player(int id, QAbstractSlider **positionSlider, QAbstractSlider **tempoSlider, Sampora **library,
     QAbstractButton **playPauseBox, int sampleType, TempoFinder findTempo, DeckEngine *deck)
     : QWidget(nullptr)
+    , sliderView(*positionSlider)
     , tempoFinder(std::move(findTempo))
 {
-    this->positionSlider = *positionSlider;
     this->tempoSlider = *tempoSlider;
-    this->positionSlider->installEventFilter(this);
 
     this->sampleType = sampleType;
     repeat = false;
@@ -110,9 +91,9 @@ Player::Player(int id, QAbstractSlider **positionSlider, QAbstractSlider **tempo
     if (this->library)
         track.file = this->library->randomSample(this->sampleType, currentBpm);
     if (track.file.isEmpty())
-        this->positionSlider->setToolTip(tr("No samples in library for this player"));
+        sliderView.showNoSamples();
     else
-        this->positionSlider->setToolTip(tr("Playing: ") + track.file);
+        sliderView.showPlaying(track.file);
 
     if (currentBpm < kMinUsableBpm)
         currentBpm = 1;
@@ -127,7 +108,8 @@ Player::Player(int id, QAbstractSlider **positionSlider, QAbstractSlider **tempo
     }
 
     connect(engine, &DeckEngine::ticked, this, &Player::updateInterface);
-    connect(this->positionSlider, &QAbstractSlider::valueChanged, this, &Player::changePosition);
+    connect(sliderView.slider(), &QAbstractSlider::valueChanged, this, &Player::changePosition);
+    connect(&sliderView, &PositionSliderView::releasedOnValue, this, &Player::changePosition);
     connect(this->tempoSlider, &QAbstractSlider::valueChanged, this, &Player::adjustTempo);
     connect(this->playPauseBox, &QAbstractButton::toggled, this, &Player::playPauseToggle);
 }
@@ -227,9 +209,8 @@ void Player::playFile(QString file)
     nextOnceDecoded = false;
     if (file.isEmpty()) {
         pause();
-        positionSlider->setValue(0);
-        positionSlider->setToolTip(
-            tr("No samples in the %1 library for this Genre").arg(typeName(sampleType)));
+        sliderView.slider()->setValue(0);
+        sliderView.showNoSamplesOfType(sampleType);
         return;
     }
     file = QDir::toNativeSeparators(file);
@@ -406,8 +387,7 @@ void Player::stop()
     passOffset = 0;
     syncTimer();
     emit Stopped(id);
-    const QSignalBlocker blocker(positionSlider);
-    positionSlider->setValue(0);
+    sliderView.rewind();
 }
 
 void Player::playPauseToggle()
@@ -554,9 +534,7 @@ void Player::sampleFailed(const QString &reason)
     if (++failures >= kMaxFailures) {
         failures = 0;
         stop();
-        positionSlider->setToolTip(tr("Stopped: %1 could not be played (%2); %3 tries in a row failed")
-                                       .arg(track.file, reason)
-                                       .arg(kMaxFailures));
+        sliderView.showStopped(track.file, reason, kMaxFailures);
         return;
     }
     // Moving on means what next() means: with repeat on, the same file once more (a file the
@@ -670,28 +648,18 @@ void Player::takeFoundTempo(const SampleTempo &found)
 
 void Player::showPlayingTip()
 {
-    QString tip = tr("Playing: ") + track.file;
+    QStringList details;
     // A row that looks for tempos in the sound says where its BPM came from.
     if (tempoFinder && !tempoPending)
-        tip += QLatin1Char('\n') + tempo().describe();
+        details << tempo().describe();
     if (currentSample)
-        tip += QLatin1Char('\n') + currentSample->original().loudness.describe(engine->mixer().evenLoudness());
-    positionSlider->setToolTip(tip);
+        details << currentSample->original().loudness.describe(engine->mixer().evenLoudness());
+    sliderView.showPlaying(track.file, details);
 }
 
 void Player::showWaveform()
 {
-    auto *slider = qobject_cast<WaveformSlider *>(positionSlider);
-    if (!slider)
-        return;
-    const Sample shown = passSample ? passSample : currentSample;
-    if (!shown || shown->frames() == 0) {
-        slider->setWaveform(nullptr, 0.0);
-        return;
-    }
-    // Bar lines every 4 beats of the sample's own BPM, from its first frame.
-    const double bar = hasBpm() ? 4 * 60.0 * PcmFormat::kRate / track.baseBpm / double(shown->original().frames()) : 0.0;
-    slider->setWaveform(shown->peaks, bar);
+    sliderView.showWaveform(passSample ? passSample : currentSample, hasBpm() ? track.baseBpm : 0);
 }
 
 void Player::showFile(const QString &file, quint64 token, Sample sample)
@@ -1284,9 +1252,7 @@ void Player::ranDry()
         const QString reason = currentFailure;
         stop();
         // Named is the sample that failed last, not the good one heard before it.
-        positionSlider->setToolTip(tr("Stopped: %1 could not be played (%2); %3 tries in a row failed")
-                                       .arg(failedFile.isEmpty() ? track.file : failedFile, reason)
-                                       .arg(kMaxFailures));
+        sliderView.showStopped(failedFile.isEmpty() ? track.file : failedFile, reason, kMaxFailures);
         return;
     }
     doNext();
@@ -1492,11 +1458,8 @@ double Player::owedFrames(double fromMs, double toMs, double heardRate) const
 
 void Player::updatePosition(qint64 heardFrame)
 {
-    if (mouseOnSlider || positionSlider->isSliderDown() || !passSample || passSample->frames() == 0)
-        return;
-    const qint64 frame = std::clamp<qint64>(heardFrame - passFrame + passOffset, 0, passSample->frames());
-    const QSignalBlocker blocker(positionSlider);
-    positionSlider->setValue(int(frame * 100 / passSample->frames()));
+    if (passSample)
+        sliderView.follow(heardFrame - passFrame + passOffset, passSample->frames());
 }
 
 void Player::syncTimer()
@@ -1508,7 +1471,7 @@ void Player::changePosition(int newPosition)
 {
     qCDebug(lcPlayer) << "changePosition" << newPosition;
     // While the user drags, the handle is theirs; the seek follows the release.
-    if (mouseOnSlider)
+    if (sliderView.heldByUser())
         return;
     if (!currentSample) {
         // Still decoding: the sample starts from there once it is ready.
@@ -1517,30 +1480,4 @@ void Player::changePosition(int newPosition)
         return;
     }
     restartAudio(currentSample->frames() * qBound(0, newPosition, 100) / 100);
-}
-
-bool Player::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched != positionSlider)
-        return false;
-    // Only the left button owns the slider: a right press opens the context menu, which takes the
-    // release, and the handle would stay the user's for good.
-    const bool press = event->type() == QEvent::MouseButtonPress;
-    if ((!press && event->type() != QEvent::MouseButtonRelease)
-        || static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
-        return false;
-    if (press) {
-        mouseOnSlider = true;
-    } else {
-        qCDebug(lcPlayer) << "event Filter";
-        mouseOnSlider = false;
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        const int value = QStyle::sliderValueFromPosition(positionSlider->minimum(),
-            positionSlider->maximum(), int(mouse->position().x()), positionSlider->width(), false);
-        if (value == positionSlider->value())
-            changePosition(value);
-        else
-            positionSlider->setValue(value);
-    }
-    return false;
 }

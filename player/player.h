@@ -12,6 +12,7 @@
 
 #include "library/sampletempo.h"
 #include "player/heardclock.h"
+#include "player/positionsliderview.h"
 #include "player/ratechanges.h"
 #include "player/trackhistory.h"
 #include "player/trackinfo.h"
@@ -176,9 +177,6 @@ public slots:
     void changePosition(int newPosition);
     void playPauseToggle();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     // A sample drawn ahead of time, decoded while the one before it plays.
     struct Upcoming {
@@ -247,7 +245,7 @@ private:
     qint64 nowMs() const;
     const HeardClock &clock() const;
 
-    QAbstractSlider *positionSlider = nullptr;
+    PositionSliderView sliderView;
     QAbstractSlider *tempoSlider = nullptr;
     QAbstractButton *playPauseBox = nullptr;
     bool repeat = false;
@@ -331,7 +329,6 @@ private:
     bool failedWhileIdle = false; // the current sample could not be decoded before play()
     int pendingPosition = -1;     // a seek asked for while the sample was still decoding
     bool movingOnByItself = false;
-    bool mouseOnSlider = false;   // the user holds the position slider: the poll leaves it alone
     // The pass heard now: it started at stream frame passFrame with the sample's frame passOffset.
     qint64 passFrame = 0;
     qint64 passOffset = 0;
