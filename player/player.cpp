@@ -26,9 +26,6 @@ namespace {
 
 // Broken samples in a row after which the row stops instead of drawing yet another one.
 constexpr int kMaxFailures = 3;
-// Samples the stream may still hold: the current one, a queued one, a pending jump, copies of
-// them at other rates, and the ones an unheard event still names.
-constexpr qsizetype kKeptSamples = 12;
 // Samples drawn after the next one are decoded until they last this long together, about twice
 // the output's read-ahead, so that one-shots follow each other without silence.
 constexpr qint64 kDrawAheadFrames = PcmFormat::kRate / 2;
@@ -552,26 +549,18 @@ void Player::sampleFailed(const QString &reason)
 
 void Player::keep(const Sample &sample, quint64 token)
 {
-    if (!sample)
-        return;
-    keptAlive.append({ token, sample });
-    if (keptAlive.size() > kKeptSamples)
-        keptAlive.removeFirst();
+    keptAlive.keep(sample, token);
 }
 
 Player::Sample Player::keptSample(quint64 token) const
 {
-    for (auto it = keptAlive.crbegin(); it != keptAlive.crend(); ++it)
-        if (it->first == token)
-            return it->second;
-    return nullptr;
+    return keptAlive.byToken(token);
 }
 
 Player::Sample Player::keptSample(const DecodedSample *sample) const
 {
-    for (auto it = keptAlive.crbegin(); it != keptAlive.crend(); ++it)
-        if (it->second.get() == sample)
-            return it->second;
+    if (Sample kept = keptAlive.byAddress(sample))
+        return kept;
     // Many short samples drawn ahead may be in the stream at once.
     for (const Upcoming &item : drawnAhead)
         if (item.sample.get() == sample)
@@ -581,11 +570,7 @@ Player::Sample Player::keptSample(const DecodedSample *sample) const
 
 Player::Sample Player::keptSample(const QString &file) const
 {
-    const QString wanted = QDir::toNativeSeparators(file);
-    for (auto it = keptAlive.crbegin(); it != keptAlive.crend(); ++it)
-        if (QDir::toNativeSeparators(it->second->file) == wanted)
-            return it->second;
-    return nullptr;
+    return keptAlive.byFile(file);
 }
 
 void Player::decode(const QString &file, std::function<void(Sample, QString)> done)

@@ -12,6 +12,7 @@
 
 #include "library/sampletempo.h"
 #include "player/heardclock.h"
+#include "player/keptsamples.h"
 #include "player/positionsliderview.h"
 #include "player/ratechanges.h"
 #include "player/trackhistory.h"
@@ -316,9 +317,7 @@ private:
         Seam seam;
         quint64 token = 0;
     } knownSeam;
-    // Every sample the stream may still hold, with the stream's number for it: the read side
-    // must never drop the last reference (it would free memory on libvlc's thread).
-    QList<QPair<quint64, Sample>> keptAlive;
+    KeptSamples keptAlive;
     // A switch that is already in the stream, for playFile() to take as it is.
     struct Placed {
         QString file;
