@@ -2,15 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QMouseEvent>
-#include <QSignalBlocker>
-#include <QStyle>
 
 #include "engine/deckengine.h"
 #include "engine/vlcplayback.h"
@@ -23,16 +21,11 @@
 #include "player/pcmstream.h"
 #include "player/sampledecoder.h"
 #include "player/timestretch.h"
-#include "player/waveformslider.h"
 
 namespace {
 
-constexpr qsizetype kMaxHistory = 999;
 // Broken samples in a row after which the row stops instead of drawing yet another one.
 constexpr int kMaxFailures = 3;
-// Samples the stream may still hold: the current one, a queued one, a pending jump, copies of
-// them at other rates, and the ones an unheard event still names.
-constexpr qsizetype kKeptSamples = 12;
 // Samples drawn after the next one are decoded until they last this long together, about twice
 // the output's read-ahead, so that one-shots follow each other without silence.
 constexpr qint64 kDrawAheadFrames = PcmFormat::kRate / 2;
@@ -53,27 +46,6 @@ bool sameRate(double a, double b)
     return std::abs(a - b) < 1e-6;
 }
 
-void appendCapped(QList<TrackInfo> &history, const TrackInfo &entry)
-{
-    history.append(entry);
-    if (history.size() > kMaxHistory)
-        history.removeFirst();
-}
-
-QString typeName(int sampleType)
-{
-    switch (sampleType) {
-    case Melody:
-        return QStringLiteral("Melody");
-    case Bass:
-        return QStringLiteral("Beat/Bass");
-    case Beat:
-        return QStringLiteral("Beat/Effects");
-    default:
-        return QStringLiteral("unknown");
-    }
-}
-
 double framesToMs(qint64 frames)
 {
     return double(frames) * 1000.0 / PcmFormat::kRate;
@@ -89,11 +61,10 @@ qint64 msToFrames(double ms)
 Player::Player(int id, QAbstractSlider **positionSlider, QAbstractSlider **tempoSlider, Sampora **library,
     QAbstractButton **playPauseBox, int sampleType, TempoFinder findTempo, DeckEngine *deck)
     : QWidget(nullptr)
+    , sliderView(*positionSlider)
     , tempoFinder(std::move(findTempo))
 {
-    this->positionSlider = *positionSlider;
     this->tempoSlider = *tempoSlider;
-    this->positionSlider->installEventFilter(this);
 
     this->sampleType = sampleType;
     repeat = false;
@@ -117,9 +88,9 @@ Player::Player(int id, QAbstractSlider **positionSlider, QAbstractSlider **tempo
     if (this->library)
         track.file = this->library->randomSample(this->sampleType, currentBpm);
     if (track.file.isEmpty())
-        this->positionSlider->setToolTip(tr("No samples in library for this player"));
+        sliderView.showNoSamples();
     else
-        this->positionSlider->setToolTip(tr("Playing: ") + track.file);
+        sliderView.showPlaying(track.file);
 
     if (currentBpm < kMinUsableBpm)
         currentBpm = 1;
@@ -134,7 +105,8 @@ Player::Player(int id, QAbstractSlider **positionSlider, QAbstractSlider **tempo
     }
 
     connect(engine, &DeckEngine::ticked, this, &Player::updateInterface);
-    connect(this->positionSlider, &QAbstractSlider::valueChanged, this, &Player::changePosition);
+    connect(sliderView.slider(), &QAbstractSlider::valueChanged, this, &Player::changePosition);
+    connect(&sliderView, &PositionSliderView::releasedOnValue, this, &Player::changePosition);
     connect(this->tempoSlider, &QAbstractSlider::valueChanged, this, &Player::adjustTempo);
     connect(this->playPauseBox, &QAbstractButton::toggled, this, &Player::playPauseToggle);
 }
@@ -234,9 +206,8 @@ void Player::playFile(QString file)
     nextOnceDecoded = false;
     if (file.isEmpty()) {
         pause();
-        positionSlider->setValue(0);
-        positionSlider->setToolTip(
-            tr("No samples in the %1 library for this Genre").arg(typeName(sampleType)));
+        sliderView.slider()->setValue(0);
+        sliderView.showNoSamplesOfType(sampleType);
         return;
     }
     file = QDir::toNativeSeparators(file);
@@ -319,11 +290,7 @@ void Player::setRate(float r)
     if (expected.atMs >= 0 && sameRate(expected.rate, lastRate) && changedAt >= expected.atMs - kSameSeamMs)
         changedAt = std::min(changedAt, expected.atMs);
     const double changedOnTimeline = timelineMsAt(changedAt);
-    while (!rateChanges.isEmpty() && rateChanges.last().first >= changedOnTimeline)
-        rateChanges.removeLast();
-    rateChanges.append({ changedOnTimeline, lastRate });
-    if (rateChanges.size() > 16)
-        rateChanges.removeFirst();
+    rateChanges.record(changedOnTimeline, lastRate);
     syncRate();
     emit RateChanged();
 }
@@ -417,8 +384,7 @@ void Player::stop()
     passOffset = 0;
     syncTimer();
     emit Stopped(id);
-    const QSignalBlocker blocker(positionSlider);
-    positionSlider->setValue(0);
+    sliderView.rewind();
 }
 
 void Player::playPauseToggle()
@@ -449,7 +415,7 @@ void Player::setSampleType(int t)
 
 void Player::libraryChanged()
 {
-    if (!forwardHistory.isEmpty())
+    if (history.hasFuture())
         return;
     // Samples the stream has gone on to are heard, each as the row's own; those after them are
     // drawn anew.
@@ -494,14 +460,14 @@ void Player::doNext()
         playFile(track.file);
         return;
     }
-    appendCapped(backHistory, track);
+    history.pushPast(track);
     advance();
 }
 
 void Player::advance(bool toUpcoming)
 {
-    if (!forwardHistory.isEmpty()) {
-        const TrackInfo entry = forwardHistory.takeLast();
+    if (history.hasFuture()) {
+        const TrackInfo entry = history.takeFuture();
         currentBpm = entry.baseBpm;
         playFile(entry.file);
         return;
@@ -518,10 +484,10 @@ void Player::advance(bool toUpcoming)
 
 void Player::previous()
 {
-    if (backHistory.isEmpty())
+    if (!history.hasPast())
         return;
     planned = Planned::None;
-    const Sample ready = keptSample(backHistory.last().file);
+    const Sample ready = keptSample(history.lastPast().file);
     if (ready && placeOnBar(ready, newToken(), Planned::Previous))
         return;
     doPrevious(false);
@@ -536,14 +502,14 @@ void Player::doPrevious(bool audioPlaced)
     } else {
         pause();
     }
-    appendCapped(forwardHistory, track);
-    const TrackInfo entry = backHistory.last();
+    history.pushFuture(track);
+    const TrackInfo entry = history.lastPast();
     currentBpm = entry.baseBpm;
     track.file = entry.file;
     qCDebug(lcPlayer) << "current:" << id << track.file;
     qCDebug(lcPlayer) << "Previous:" << id << entry.file;
     playFile(entry.file);
-    backHistory.removeLast();
+    history.dropLastPast();
 }
 
 TrackInfo Player::trackInfo() const
@@ -565,9 +531,7 @@ void Player::sampleFailed(const QString &reason)
     if (++failures >= kMaxFailures) {
         failures = 0;
         stop();
-        positionSlider->setToolTip(tr("Stopped: %1 could not be played (%2); %3 tries in a row failed")
-                                       .arg(track.file, reason)
-                                       .arg(kMaxFailures));
+        sliderView.showStopped(track.file, reason, kMaxFailures);
         return;
     }
     // Moving on means what next() means: with repeat on, the same file once more (a file the
@@ -585,26 +549,18 @@ void Player::sampleFailed(const QString &reason)
 
 void Player::keep(const Sample &sample, quint64 token)
 {
-    if (!sample)
-        return;
-    keptAlive.append({ token, sample });
-    if (keptAlive.size() > kKeptSamples)
-        keptAlive.removeFirst();
+    keptAlive.keep(sample, token);
 }
 
 Player::Sample Player::keptSample(quint64 token) const
 {
-    for (auto it = keptAlive.crbegin(); it != keptAlive.crend(); ++it)
-        if (it->first == token)
-            return it->second;
-    return nullptr;
+    return keptAlive.byToken(token);
 }
 
 Player::Sample Player::keptSample(const DecodedSample *sample) const
 {
-    for (auto it = keptAlive.crbegin(); it != keptAlive.crend(); ++it)
-        if (it->second.get() == sample)
-            return it->second;
+    if (Sample kept = keptAlive.byAddress(sample))
+        return kept;
     // Many short samples drawn ahead may be in the stream at once.
     for (const Upcoming &item : drawnAhead)
         if (item.sample.get() == sample)
@@ -614,11 +570,7 @@ Player::Sample Player::keptSample(const DecodedSample *sample) const
 
 Player::Sample Player::keptSample(const QString &file) const
 {
-    const QString wanted = QDir::toNativeSeparators(file);
-    for (auto it = keptAlive.crbegin(); it != keptAlive.crend(); ++it)
-        if (QDir::toNativeSeparators(it->second->file) == wanted)
-            return it->second;
-    return nullptr;
+    return keptAlive.byFile(file);
 }
 
 void Player::decode(const QString &file, std::function<void(Sample, QString)> done)
@@ -681,28 +633,18 @@ void Player::takeFoundTempo(const SampleTempo &found)
 
 void Player::showPlayingTip()
 {
-    QString tip = tr("Playing: ") + track.file;
+    QStringList details;
     // A row that looks for tempos in the sound says where its BPM came from.
     if (tempoFinder && !tempoPending)
-        tip += QLatin1Char('\n') + tempo().describe();
+        details << tempo().describe();
     if (currentSample)
-        tip += QLatin1Char('\n') + currentSample->original().loudness.describe(engine->mixer().evenLoudness());
-    positionSlider->setToolTip(tip);
+        details << currentSample->original().loudness.describe(engine->mixer().evenLoudness());
+    sliderView.showPlaying(track.file, details);
 }
 
 void Player::showWaveform()
 {
-    auto *slider = qobject_cast<WaveformSlider *>(positionSlider);
-    if (!slider)
-        return;
-    const Sample shown = passSample ? passSample : currentSample;
-    if (!shown || shown->frames() == 0) {
-        slider->setWaveform(nullptr, 0.0);
-        return;
-    }
-    // Bar lines every 4 beats of the sample's own BPM, from its first frame.
-    const double bar = hasBpm() ? 4 * 60.0 * PcmFormat::kRate / track.baseBpm / double(shown->original().frames()) : 0.0;
-    slider->setWaveform(shown->peaks, bar);
+    sliderView.showWaveform(passSample ? passSample : currentSample, hasBpm() ? track.baseBpm : 0);
 }
 
 void Player::showFile(const QString &file, quint64 token, Sample sample)
@@ -815,12 +757,12 @@ void Player::dropEvents()
 void Player::prepareUpcoming()
 {
     dropDrawnAhead();
-    if (!library && forwardHistory.isEmpty())
+    if (!library && !history.hasFuture())
         return;
     Upcoming next;
-    if (!forwardHistory.isEmpty()) {
-        next.file = forwardHistory.last().file;
-        next.bpm = forwardHistory.last().baseBpm;
+    if (history.hasFuture()) {
+        next.file = history.nextFuture().file;
+        next.bpm = history.nextFuture().baseBpm;
         next.fromForward = true;
     } else {
         int bpm = -1;
@@ -891,7 +833,7 @@ Player::Upcoming *Player::drawnItem(quint64 token)
 
 void Player::drawAhead()
 {
-    if (disabled || repeat || planned != Planned::None || !library || !forwardHistory.isEmpty()
+    if (disabled || repeat || planned != Planned::None || !library || history.hasFuture()
         || failures >= kMaxFailures || drawnAhead.size() >= kMostDrawnAhead)
         return;
     PcmStream::Event served;
@@ -1118,7 +1060,7 @@ bool Player::placeOnBar(Sample sample, quint64 token, Planned kind)
     plannedToken = token;
     plannedSample = sample;
     if (kind == Planned::Previous)
-        plannedBpm = backHistory.isEmpty() ? -1 : backHistory.last().baseBpm;
+        plannedBpm = !history.hasPast() ? -1 : history.lastPast().baseBpm;
     else if (repeat)
         plannedBpm = track.baseBpm;
     else
@@ -1269,7 +1211,7 @@ void Player::heardSwitch(quint64 token)
         const bool pressed = planned == Planned::Next && token == plannedToken;
         placed = { upcoming.file, upcoming.sample, token };
         planned = Planned::None;
-        appendCapped(backHistory, track);
+        history.pushPast(track);
         movingOnByItself = !pressed;
         advance(true);
         movingOnByItself = false;
@@ -1278,7 +1220,7 @@ void Player::heardSwitch(quint64 token)
     if (planned != Planned::None && token == plannedToken) {
         const Planned kind = planned;
         planned = Planned::None;
-        placed = { kind == Planned::Previous ? backHistory.last().file : track.file, keptSample(token), token };
+        placed = { kind == Planned::Previous ? history.lastPast().file : track.file, keptSample(token), token };
         if (kind == Planned::Previous)
             doPrevious(true);
         else
@@ -1295,9 +1237,7 @@ void Player::ranDry()
         const QString reason = currentFailure;
         stop();
         // Named is the sample that failed last, not the good one heard before it.
-        positionSlider->setToolTip(tr("Stopped: %1 could not be played (%2); %3 tries in a row failed")
-                                       .arg(failedFile.isEmpty() ? track.file : failedFile, reason)
-                                       .arg(kMaxFailures));
+        sliderView.showStopped(failedFile.isEmpty() ? track.file : failedFile, reason, kMaxFailures);
         return;
     }
     doNext();
@@ -1494,30 +1434,17 @@ double Player::timelineMsAt(double wallMs) const
 
 double Player::owedFrames(double fromMs, double toMs, double heardRate) const
 {
-    // The sample's frames the wanted rates would have played between the two deck times, less
-    // those the copy heard then plays. Before the first change known, the copy was right; a
-    // change the controller is about to make counts from its moment.
-    QList<QPair<double, double>> changes = rateChanges;
-    if (const double expectedAt = expected.atMs >= 0 ? timelineMsAt(expected.atMs) : -1.0;
-        expected.atMs >= 0 && (changes.isEmpty() || expectedAt > changes.last().first))
-        changes.append({ expectedAt, expected.rate });
-    double owed = 0;
-    for (qsizetype i = 0; i < changes.size(); ++i) {
-        const double start = std::max(fromMs, changes[i].first);
-        const double end = std::min(toMs, i + 1 < changes.size() ? changes[i + 1].first : toMs);
-        if (end > start)
-            owed += (end - start) / 1000.0 * PcmFormat::kRate * (changes[i].second - heardRate);
-    }
-    return owed;
+    // A change the controller is about to make counts from its moment.
+    std::optional<RateChanges::Change> coming;
+    if (expected.atMs >= 0)
+        coming = RateChanges::Change { timelineMsAt(expected.atMs), expected.rate };
+    return rateChanges.owedFrames(fromMs, toMs, heardRate, coming);
 }
 
 void Player::updatePosition(qint64 heardFrame)
 {
-    if (mouseOnSlider || positionSlider->isSliderDown() || !passSample || passSample->frames() == 0)
-        return;
-    const qint64 frame = std::clamp<qint64>(heardFrame - passFrame + passOffset, 0, passSample->frames());
-    const QSignalBlocker blocker(positionSlider);
-    positionSlider->setValue(int(frame * 100 / passSample->frames()));
+    if (passSample)
+        sliderView.follow(heardFrame - passFrame + passOffset, passSample->frames());
 }
 
 void Player::syncTimer()
@@ -1529,7 +1456,7 @@ void Player::changePosition(int newPosition)
 {
     qCDebug(lcPlayer) << "changePosition" << newPosition;
     // While the user drags, the handle is theirs; the seek follows the release.
-    if (mouseOnSlider)
+    if (sliderView.heldByUser())
         return;
     if (!currentSample) {
         // Still decoding: the sample starts from there once it is ready.
@@ -1538,30 +1465,4 @@ void Player::changePosition(int newPosition)
         return;
     }
     restartAudio(currentSample->frames() * qBound(0, newPosition, 100) / 100);
-}
-
-bool Player::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched != positionSlider)
-        return false;
-    // Only the left button owns the slider: a right press opens the context menu, which takes the
-    // release, and the handle would stay the user's for good.
-    const bool press = event->type() == QEvent::MouseButtonPress;
-    if ((!press && event->type() != QEvent::MouseButtonRelease)
-        || static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
-        return false;
-    if (press) {
-        mouseOnSlider = true;
-    } else {
-        qCDebug(lcPlayer) << "event Filter";
-        mouseOnSlider = false;
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        const int value = QStyle::sliderValueFromPosition(positionSlider->minimum(),
-            positionSlider->maximum(), int(mouse->position().x()), positionSlider->width(), false);
-        if (value == positionSlider->value())
-            changePosition(value);
-        else
-            positionSlider->setValue(value);
-    }
-    return false;
 }

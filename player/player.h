@@ -12,6 +12,10 @@
 
 #include "library/sampletempo.h"
 #include "player/heardclock.h"
+#include "player/keptsamples.h"
+#include "player/positionsliderview.h"
+#include "player/ratechanges.h"
+#include "player/trackhistory.h"
 #include "player/trackinfo.h"
 
 class QAbstractButton;
@@ -113,8 +117,8 @@ public:
     bool movesOnByItself() const { return movingOnByItself; }
     int type() const { return sampleType; }
     const TrackInfo &currentTrack() const { return track; }
-    const QList<TrackInfo> &pastTracks() const { return backHistory; }
-    const QList<TrackInfo> &forwardTracks() const { return forwardHistory; }
+    const QList<TrackInfo> &pastTracks() const { return history.past(); }
+    const QList<TrackInfo> &forwardTracks() const { return history.future(); }
     // The file whose frames are heard now; empty while nothing is.
     QString heardFile() const;
     // Position in the heard sample, 0.0 to 1.0.
@@ -173,9 +177,6 @@ public slots:
     void changeVolume(int newVolume);
     void changePosition(int newPosition);
     void playPauseToggle();
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // A sample drawn ahead of time, decoded while the one before it plays.
@@ -245,14 +246,13 @@ private:
     qint64 nowMs() const;
     const HeardClock &clock() const;
 
-    QAbstractSlider *positionSlider = nullptr;
+    PositionSliderView sliderView;
     QAbstractSlider *tempoSlider = nullptr;
     QAbstractButton *playPauseBox = nullptr;
     bool repeat = false;
     qint32 sampleType = 0;
     Sampora *library = nullptr;
-    QList<TrackInfo> backHistory;
-    QList<TrackInfo> forwardHistory;
+    TrackHistory history;
     qint32 currentBpm = -1;
     qint32 id = 0;
     TrackInfo track;
@@ -289,11 +289,8 @@ private:
     // libvlc plays every stream at 1; the row's rate is in the copy of the sample it serves.
     double lastRate = 1.0;   // the rate the row was last set to
     bool stretching = false; // a copy at another rate is being made
-    // The rates the row was set to lately, each with the deck time (ms of the timeline) heard
-    // when it was set: a copy that is heard late is placed where the sample would be had each
-    // change been heard at once. Counted on the timeline, not the wall clock, so that a guess of
-    // the heard clock corrected later, or a pause of the transport, moves nothing.
-    QList<QPair<double, double>> rateChanges;
+    // The rates the row was set to lately, on the deck's timeline.
+    RateChanges rateChanges;
     double owedFrames(double fromTimelineMs, double toTimelineMs, double heardRate) const;
     // The deck time heard at a wall time; while the deck is paused or stopped, where it goes on.
     double timelineMsAt(double wallMs) const;
@@ -320,9 +317,7 @@ private:
         Seam seam;
         quint64 token = 0;
     } knownSeam;
-    // Every sample the stream may still hold, with the stream's number for it: the read side
-    // must never drop the last reference (it would free memory on libvlc's thread).
-    QList<QPair<quint64, Sample>> keptAlive;
+    KeptSamples keptAlive;
     // A switch that is already in the stream, for playFile() to take as it is.
     struct Placed {
         QString file;
@@ -333,7 +328,6 @@ private:
     bool failedWhileIdle = false; // the current sample could not be decoded before play()
     int pendingPosition = -1;     // a seek asked for while the sample was still decoding
     bool movingOnByItself = false;
-    bool mouseOnSlider = false;   // the user holds the position slider: the poll leaves it alone
     // The pass heard now: it started at stream frame passFrame with the sample's frame passOffset.
     qint64 passFrame = 0;
     qint64 passOffset = 0;
