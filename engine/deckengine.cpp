@@ -237,7 +237,7 @@ void DeckEngine::poll()
     if (!m_output->isRunning() || m_output->isPaused())
         return;
     const qint64 now = wallMs();
-    m_clock.observe(now, m_output->playedMs());
+    m_clock.observe(now, m_output->playedMs(), framesToMs(m_mixer.mixedFrames()));
     // Once the stream is heard its audio output exists: it takes the wanted volume once and is
     // then left alone, so that the desktop's own mixer can change it.
     if (m_volumePending && m_clock.anchored()) {

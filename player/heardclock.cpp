@@ -55,7 +55,7 @@ void HeardClock::anchorAt(qint64 wallMs, double streamMs)
     m_anchorStream = streamMs;
 }
 
-void HeardClock::observe(qint64 nowMs, qint64 vlcTimeMs)
+void HeardClock::observe(qint64 nowMs, qint64 vlcTimeMs, double mixedMs)
 {
     if (!running() || vlcTimeMs <= 0 || vlcTimeMs == m_lastVlcTime)
         return;
@@ -63,6 +63,8 @@ void HeardClock::observe(qint64 nowMs, qint64 vlcTimeMs)
     m_lastVlcTime = vlcTimeMs;
     // The first value libvlc reports after a start is often stale (the time of the last stop).
     if (first && m_originMs + double(vlcTimeMs) > heardMs(nowMs) + 1000)
+        return;
+    if (m_originMs + double(vlcTimeMs) > mixedMs)
         return;
     // A new play time is fresh at the moment it changes, which the poll notices up to a few ms
     // later: the play time seen soonest after its change tells best where the stream is.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <limits>
 
 #include <QtGlobal>
 
@@ -17,8 +18,10 @@ public:
     void resume(qint64 nowMs);
     void stop();
 
-    // Feeds libvlc's play time (ms of stream, -1 if unknown) as read at nowMs.
-    void observe(qint64 nowMs, qint64 vlcTimeMs);
+    // Feeds libvlc's play time (ms of stream, -1 if unknown) as read at nowMs. mixedMs is the
+    // timeline's end so far: libvlc cannot have played past it, and a play time that says so is
+    // stale (left from before a restart) and not taken.
+    void observe(qint64 nowMs, qint64 vlcTimeMs, double mixedMs = std::numeric_limits<double>::infinity());
     bool running() const { return m_running && !m_paused; }
     bool paused() const { return m_running && m_paused; }
     // True once libvlc has reported a play time since the start: before that the clock guesses.
