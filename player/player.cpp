@@ -1117,8 +1117,7 @@ Player::Seam Player::nextSeam() const
         const double wanted = rateWantedAt(wallClockMs());
         if (!sameRate(heard->rate, wanted) && wanted > 0) {
             const qint64 from = std::max(stream->servedFrames(), served.streamFrame);
-            const double sourceFrame = double(served.offset + from - served.streamFrame) * heard->rate
-                + owedFrames(std::max(framesToMs(from) - kMaxCatchUpMs, framesToMs(served.copySince)), framesToMs(from), heard->rate);
+            const double sourceFrame = caughtUpSourceFrame(served.offset + from - served.streamFrame, heard->rate, served.copySince, from);
             const double sourceLeft = std::max(0.0, double(heard->frames()) * heard->rate - sourceFrame);
             seamFrame = from + qint64(std::llround(sourceLeft / wanted));
         }
@@ -1406,12 +1405,8 @@ bool Player::continueInCopy(const Sample &copy, qint64 at)
             return false; // the next sample starts first; its own copy follows
         position %= heard->frames();
     }
-    // Where the old copy will be at that frame, in the sample's own frames, moved on by what
-    // the rates asked for would have gained on it since it has been heard.
-    const double heardAt = framesToMs(at);
-    const double since = std::max(heardAt - kMaxCatchUpMs, framesToMs(served.copySince));
-    const double owed = owedFrames(since, heardAt, heard->rate);
-    const double sourceFrame = double(position) * heard->rate + owed;
+    const double sourceFrame = caughtUpSourceFrame(position, heard->rate, served.copySince, at);
+    const double owed = sourceFrame - double(position) * heard->rate;
     const qint64 length = copy->frames();
     qint64 offset = qint64(std::llround(sourceFrame / copy->rate)) % length;
     if (offset < 0)
@@ -1430,6 +1425,14 @@ double Player::timelineMsAt(double wallMs) const
     if (clock().paused())
         return clock().heardMs(qint64(wallMs));
     return framesToMs(engine->readHead());
+}
+
+double Player::caughtUpSourceFrame(qint64 position, double heardRate, qint64 copySince, qint64 atFrame) const
+{
+    // Where the copy heard will be at that frame, in the sample's own frames, moved on by what
+    // the rates asked for would have gained on it since it has been heard.
+    const double atMs = framesToMs(atFrame);
+    return double(position) * heardRate + owedFrames(std::max(atMs - kMaxCatchUpMs, framesToMs(copySince)), atMs, heardRate);
 }
 
 double Player::owedFrames(double fromMs, double toMs, double heardRate) const

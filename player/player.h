@@ -292,6 +292,9 @@ private:
     // The rates the row was set to lately, on the deck's timeline.
     RateChanges rateChanges;
     double owedFrames(double fromTimelineMs, double toTimelineMs, double heardRate) const;
+    // The sample's own frame at stream frame atFrame, for a copy at heardRate that plays its
+    // frame `position` there and has been heard since copySince, caught up on what it owes.
+    double caughtUpSourceFrame(qint64 position, double heardRate, qint64 copySince, qint64 atFrame) const;
     // The deck time heard at a wall time; while the deck is paused or stopped, where it goes on.
     double timelineMsAt(double wallMs) const;
     quint64 plannedToken = 0;
