@@ -101,12 +101,31 @@ SoundFileSource::~SoundFileSource() { sf_close(file); }
 
 qint64 SoundFileSource::read(float *stereo, qint64 count)
 {
-    fileFrames.resize(size_t(count) * downmix.channels());
-    const sf_count_t got = sf_readf_float(file, fileFrames.data(), count);
-    if (got <= 0)
+    const qint64 wanted = std::min(count, frames - position);
+    if (wanted <= 0)
         return 0;
-    downmix.apply(fileFrames.data(), stereo, got);
+    fileFrames.resize(size_t(wanted) * downmix.channels());
+    sf_count_t got = sf_readf_float(file, fileFrames.data(), wanted);
+    if (got > 0) {
+        downmix.apply(fileFrames.data(), stereo, got);
+    } else {
+        // A damaged MP3 frame stops libsndfile's decoder for good, though its last frame was
+        // read at open. What cannot be decoded plays as silence, so the sample keeps the length
+        // it was opened with (a loop's bars, a song's position).
+        if (!reportedDamage)
+            qCWarning(lcPlayer) << "a damaged stretch from frame" << position << "of" << frames << "plays as silence";
+        reportedDamage = true;
+        std::fill_n(stereo, wanted * 2, 0.0f);
+        got = wanted;
+    }
+    position += got;
     return got;
 }
 
-bool SoundFileSource::seek(qint64 frame) { return sf_seek(file, frame, SEEK_SET) == frame; }
+bool SoundFileSource::seek(qint64 frame)
+{
+    if (sf_seek(file, frame, SEEK_SET) != frame)
+        return false;
+    position = frame;
+    return true;
+}

@@ -28,6 +28,8 @@ private:
     SNDFILE *file;
     int rate;
     qint64 frames;
+    qint64 position = 0;
+    bool reportedDamage = false;
     StereoDownmix downmix;
     std::vector<float> fileFrames; // a read in the file's own channel layout
 };

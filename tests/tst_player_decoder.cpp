@@ -1,5 +1,6 @@
 // Sample files of every kind decoded to the player's stream format: lengths kept through
 // resampling, a click heard at the same moment, channels mapped, and broken files named.
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -114,6 +115,7 @@ private slots:
     void midiLengthFollowsTheTempoMap();
     void lengthIsWhatDecodes_data();
     void lengthIsWhatDecodes();
+    void damagedFramePlaysAsSilence();
     void fileDecoderStreamsInChunksAndRewinds_data();
     void fileDecoderStreamsInChunksAndRewinds();
     void decodesOnSeveralThreadsAtOnce();
@@ -399,6 +401,30 @@ void TestPlayerDecoder::lengthIsWhatDecodes()
     const std::shared_ptr<DecodedSample> sample = SampleDecoder::load(cut, nullptr);
     QVERIFY(sample);
     QCOMPARE(sample->frames(), decoded);
+}
+
+// A broken frame stops libsndfile's MP3 decoder for good, though the file's last frame reads:
+// the rest plays as silence and the sample keeps the length it opened with.
+void TestPlayerDecoder::damagedFramePlaysAsSilence()
+{
+    const QString file = qEnvironmentVariable("SAMPORA_SOURCE_DIR") + "/tests/fuzz/corpus/file_decoder/vbr-damaged-frame.mp3";
+    FileDecoder decoder;
+    QVERIFY2(decoder.open(file, nullptr), qPrintable(file));
+    const qint64 announced = decoder.totalFrames();
+    std::vector<qint16> pcm(size_t(announced + 4096) * 2);
+    qint64 decoded = 0;
+    for (qint64 got; (got = decoder.read(pcm.data() + decoded * 2, 4096)) > 0;)
+        decoded += got;
+    QCOMPARE(decoded, announced);
+    // What decoded before the broken frame is sound, the tail is silence.
+    QVERIFY(std::any_of(pcm.begin(), pcm.begin() + announced / 4 * 2, [](qint16 s) { return s != 0; }));
+    QVERIFY(std::all_of(pcm.begin() + announced * 3 / 4 * 2, pcm.begin() + announced * 2, [](qint16 s) { return s == 0; }));
+    QVERIFY(decoder.seek(announced / 2));
+    QVERIFY(qAbs(decoder.read(pcm.data(), announced) - (announced - announced / 2)) <= 1); // rounding at 22.05 kHz
+
+    const std::shared_ptr<DecodedSample> sample = SampleDecoder::load(file, nullptr);
+    QVERIFY(sample);
+    QCOMPARE(sample->frames(), announced);
 }
 
 void TestPlayerDecoder::fileDecoderStreamsInChunksAndRewinds_data()
