@@ -8,6 +8,7 @@
 #include "library/librarylocation.h"
 #include "library/logcategories.h"
 #include "library/paths.h"
+#include "player/samplememory.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ int answerOnTerminal(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
+    SampleMemory::returnFreedSamplesToTheSystem();
     ProgramInfo::identify();
     if (CommandLine::asksForTextOnly(argc, argv))
         return answerOnTerminal(argc, argv);

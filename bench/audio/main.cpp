@@ -24,14 +24,15 @@
 #include <QTest>
 #include <QTimer>
 
-#include "clicks.h"
 #include "bench/support/benchsupport.h"
+#include "clicks.h"
 #include "deck/bargrid.h"
 #include "engine/deckengine.h"
 #include "library/paths.h"
 #include "library/sampletypes.h"
 #include "library/sampora.h"
 #include "player/player.h"
+#include "player/samplememory.h"
 #include "recorder.h"
 #include "tempo/tempoctrl.h"
 #include "tools/audiogen.h"
@@ -686,6 +687,7 @@ void append(std::vector<double> &to, const std::vector<double> &values)
 
 int main(int argc, char **argv)
 {
+    SampleMemory::returnFreedSamplesToTheSystem(); // as the program does
     QApplication app(argc, argv);
     if (!BenchSupport::audioServerAnswers()) {
         std::fprintf(stderr, "bench_audio: no audio server answers (PULSE_SERVER); nothing measured\n");

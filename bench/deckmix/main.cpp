@@ -26,6 +26,7 @@
 #include "deck/qtplayerctl.h"
 #include "library/paths.h"
 #include "player/player.h"
+#include "player/samplememory.h"
 #include "render/mixrenderer.h"
 #include "tools/audiogen.h"
 
@@ -142,6 +143,7 @@ double maximum(const std::vector<double> &values)
 
 int main(int argc, char **argv)
 {
+    SampleMemory::returnFreedSamplesToTheSystem(); // as the program does
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

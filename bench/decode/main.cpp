@@ -11,6 +11,7 @@
 
 #include "player/filedecoder.h"
 #include "player/sampledecoder.h"
+#include "player/samplememory.h"
 #include "tools/audiogen.h"
 
 namespace {
@@ -79,6 +80,7 @@ double streamGrowthMb(const QString &path)
 
 int main()
 {
+    SampleMemory::returnFreedSamplesToTheSystem(); // as the program does
     QTemporaryDir dir;
     const QString wav = dir.filePath(QStringLiteral("ten.wav"));
     const QString wav48 = dir.filePath(QStringLiteral("ten48k.wav"));

@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include "player/player.h"
+#include "player/samplememory.h"
 #include "tools/audiogen.h"
 
 namespace {
@@ -91,6 +92,7 @@ void playThrough(Player &player, const QString &song, const std::function<void()
 
 int main(int argc, char **argv)
 {
+    SampleMemory::returnFreedSamplesToTheSystem(); // as the program does
     QApplication app(argc, argv);
     if (qEnvironmentVariableIsEmpty("PULSE_SERVER")) {
         std::fprintf(stderr, "bench_longtrack: no audio server (PULSE_SERVER); nothing measured\n");

@@ -14,6 +14,7 @@
 
 #include "bench/support/benchsupport.h"
 #include "player/sampledecoder.h"
+#include "player/samplememory.h"
 #include "player/timestretch.h"
 #include "render/mixrenderer.h"
 #include "shared/exportcheck.h"
@@ -85,6 +86,7 @@ bool exportAgainstLive()
 
 int main(int argc, char **argv)
 {
+    SampleMemory::returnFreedSamplesToTheSystem(); // as the program does
     if (!exportLongSong())
         return 1;
     std::fflush(stdout);

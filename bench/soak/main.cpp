@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <functional>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
@@ -36,12 +37,35 @@
 #include "library/sampora.h"
 #include "player/pcmformat.h"
 #include "player/player.h"
+#include "player/samplememory.h"
 #include "tools/audiogen.h"
 
 namespace {
 
 constexpr qint64 kStuckMs = 3000;
 constexpr qint64 kQuietBeforeCheckMs = 1000;
+
+// The trend of memory per switch: the least-squares slope through every sample. The memory a row
+// holds swings by several megabytes with the lengths of the samples it holds at that moment, so
+// two readings alone would measure the swing rather than a leak.
+double growthPerSwitch(const std::vector<std::pair<double, double>> &points)
+{
+    if (points.size() < 2)
+        return 0.0;
+    double meanX = 0.0, meanY = 0.0;
+    for (const auto &[x, y] : points) {
+        meanX += x;
+        meanY += y;
+    }
+    meanX /= double(points.size());
+    meanY /= double(points.size());
+    double covariance = 0.0, variance = 0.0;
+    for (const auto &[x, y] : points) {
+        covariance += (x - meanX) * (y - meanY);
+        variance += (x - meanX) * (x - meanX);
+    }
+    return variance > 0.0 ? covariance / variance : 0.0;
+}
 
 
 
@@ -182,9 +206,9 @@ public:
         while (m_wall.elapsed() < m_seconds * 1000) {
             QTest::qWait(10);
             const qint64 now = m_wall.elapsed();
-            if (m_rssAtMinute < 0 && now >= 60000) {
-                m_rssAtMinute = BenchSupport::rssMb();
-                m_switchesAtMinute = m_switches;
+            if (now >= 60000 && now >= m_nextRssSampleMs) {
+                m_rssBySwitches.push_back({ double(m_switches), BenchSupport::rssMb() });
+                m_nextRssSampleMs = now + 1000;
             }
             if (transportPausedUntil >= 0) {
                 if (now >= transportPausedUntil) {
@@ -215,9 +239,7 @@ public:
         int starvations = 0;
         for (const RowWatch &row : m_rows)
             starvations += row.player->starvations();
-        const double growth = m_rssAtMinute < 0 || m_switches <= m_switchesAtMinute
-            ? 0.0
-            : (BenchSupport::rssMb() - m_rssAtMinute) * 1000.0 / double(m_switches - m_switchesAtMinute);
+        const double growth = growthPerSwitch(m_rssBySwitches) * 1000.0;
         std::printf("soak_stuck_rows: %d\n", m_stuckRows);
         std::printf("soak_heard_not_shown: %d\n", m_heardNotShown);
         std::printf("soak_broken_rule_false_stops: %d\n", m_falseStops);
@@ -390,14 +412,16 @@ private:
     int m_brokenStops = 0;
     int m_falseStops = 0;
     double m_clockAheadMs = 0;
-    double m_rssAtMinute = -1;
-    int m_switchesAtMinute = 0;
+    // Resident memory against the switches made so far, once a second after the first minute.
+    std::vector<std::pair<double, double>> m_rssBySwitches;
+    qint64 m_nextRssSampleMs = 0;
 };
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    SampleMemory::returnFreedSamplesToTheSystem(); // as the program does
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
