@@ -21,6 +21,7 @@ void HeardClock::start(qint64 nowMs, double originMs)
     m_anchored = false;
     m_lastVlcTime = -1;
     m_originMs = originMs;
+    m_mixedMs = std::numeric_limits<double>::infinity();
     forgetOffsets();
     anchorAt(nowMs + kStartupMs, originMs);
 }
@@ -57,7 +58,10 @@ void HeardClock::anchorAt(qint64 wallMs, double streamMs)
 
 void HeardClock::observe(qint64 nowMs, qint64 vlcTimeMs, double mixedMs)
 {
-    if (!running() || vlcTimeMs <= 0 || vlcTimeMs == m_lastVlcTime)
+    if (!running())
+        return;
+    m_mixedMs = mixedMs;
+    if (vlcTimeMs <= 0 || vlcTimeMs == m_lastVlcTime)
         return;
     const bool first = m_lastVlcTime < 0;
     m_lastVlcTime = vlcTimeMs;
@@ -85,7 +89,8 @@ double HeardClock::heardMs(qint64 nowMs) const
         return 0.0;
     if (m_paused)
         return m_pausedAt;
-    return std::max(m_originMs, m_anchorStream + (double(nowMs) - m_anchorWall));
+    const double runOn = m_anchorStream + (double(nowMs) - m_anchorWall);
+    return std::max(m_originMs, std::min(runOn, m_mixedMs));
 }
 
 qint64 HeardClock::heardFrame(qint64 nowMs) const

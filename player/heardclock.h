@@ -52,6 +52,9 @@ private:
     double m_anchorWall = 0;
     double m_anchorStream = 0;
     double m_pausedAt = 0;
+    // The timeline's end as last reported: nothing past it has been served, so none of it can
+    // be heard however long the writer stalls.
+    double m_mixedMs = std::numeric_limits<double>::infinity();
     // Wall time less stream time at the latest play times seen. Each is seen up to a poll late,
     // so the smallest is the truest.
     std::array<double, 16> m_offsets {};

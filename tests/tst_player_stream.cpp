@@ -197,6 +197,24 @@ private slots:
         }
         QVERIFY2(worstAhead <= 1.0, qPrintable(QString::number(worstAhead)));
     }
+
+    void clockNeverRunsPastWhatWasMixed()
+    {
+        // A machine under load can stall the writer: what was never mixed is not heard, however
+        // long the wall clock runs on; once mixing goes on, so does the clock.
+        HeardClock clock;
+        clock.start(0);
+        clock.observe(300, 300, 500.0);
+        QVERIFY(clock.heardMs(400) > 300);
+        QCOMPARE(clock.heardMs(2000), 500.0);
+        clock.observe(2010, 300, 700.0);
+        QCOMPARE(clock.heardMs(2010), 700.0);
+        // A pause holds where it was heard, and a fresh start knows nothing of the old end.
+        clock.pause(2020);
+        QCOMPARE(clock.heardMs(5000), 700.0);
+        clock.start(6000, 700.0);
+        QCOMPARE(clock.heardMs(6145), 800.0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPlayerStream)
