@@ -527,11 +527,9 @@ void Player::sampleFailed(const QString &reason)
 {
     failedWhileIdle = false;
     currentFailure = reason;
-    qCDebug(lcPlayer) << "cannot play" << track.file << reason;
+    qCDebug(lcPlayer) << "row" << id << "cannot play" << track.file << reason << "broken in a row:" << failures + 1;
     if (++failures >= kMaxFailures) {
-        failures = 0;
-        stop();
-        sliderView.showStopped(track.file, reason, kMaxFailures);
+        stopAfterBrokenRun(track.file, reason);
         return;
     }
     // Moving on means what next() means: with repeat on, the same file once more (a file the
@@ -543,6 +541,17 @@ void Player::sampleFailed(const QString &reason)
     } else {
         advance();
     }
+}
+
+void Player::stopAfterBrokenRun(const QString &file, const QString &reason)
+{
+    const QString shownReason = reason;
+    failures = 0;
+    stop();
+    // Without a sample of its own to go on with, play tries again from the broken one (as after
+    // a failure while paused) instead of playing silence.
+    failedWhileIdle = !currentSample;
+    sliderView.showStopped(file, shownReason, kMaxFailures);
 }
 
 // ---- the audio side: decoding, the stream and what is heard ----
@@ -791,7 +800,7 @@ void Player::prepareUpcoming()
             // Known before it is queued: a broken file never reaches the stream.
             currentFailure = reason;
             failedFile = upcoming.file;
-            qCDebug(lcPlayer) << "cannot play" << upcoming.file << reason;
+            qCDebug(lcPlayer) << "row" << id << "cannot play the next" << upcoming.file << reason << "broken in a row:" << failures + 1;
             if (++failures >= kMaxFailures || upcoming.fromForward) {
                 upcoming = {};
                 return;
@@ -867,7 +876,7 @@ void Player::drawAhead()
         if (!decoded) {
             currentFailure = reason;
             failedFile = item->file;
-            qCDebug(lcPlayer) << "cannot play" << item->file << reason;
+            qCDebug(lcPlayer) << "row" << id << "cannot play one drawn ahead" << item->file << reason << "broken in a row:" << failures + 1;
             ++failures;
             if (item == &upcoming)
                 prepareUpcoming();
@@ -1166,8 +1175,10 @@ void Player::processHeardEvents(qint64 heardFrame)
             passFrame = event.streamFrame;
             passOffset = event.offset;
             // A sample heard ends a run of broken ones, however the row came to it.
-            if (event.kind == PcmStream::Event::Started && passSample)
+            if (event.kind == PcmStream::Event::Started && passSample) {
+                qCDebug(lcPlayer) << "row" << id << "hears" << passSample->file;
                 failures = 0;
+            }
             if (event.kind == PcmStream::Event::Started)
                 heardSwitch(event.token);
             // A copy at another rate takes the place of the one it continues once heard; a
@@ -1232,11 +1243,8 @@ void Player::ranDry()
     if (upcoming.pending())
         return; // still decoding: the stream takes it the moment it is queued
     if (!currentFailure.isEmpty() && failures >= kMaxFailures) {
-        failures = 0;
-        const QString reason = currentFailure;
-        stop();
         // Named is the sample that failed last, not the good one heard before it.
-        sliderView.showStopped(failedFile.isEmpty() ? track.file : failedFile, reason, kMaxFailures);
+        stopAfterBrokenRun(failedFile.isEmpty() ? track.file : failedFile, currentFailure);
         return;
     }
     doNext();

@@ -170,6 +170,12 @@ void TestPlayerPlayback::brokenSamplesStopTheRowWithAReason()
     QVERIFY(player.pastTracks().isEmpty());
     if (repeat) // a looping row retries its own file instead of drawing another
         QCOMPARE(rig.events.count(QStringLiteral("Playing(0)")), 3);
+
+    // Play again tries again, and stops again with the reason: it never plays silence.
+    player.play();
+    QVERIFY(player.isPlaying());
+    QTRY_VERIFY_WITH_TIMEOUT(!player.isPlaying(), 3000);
+    QVERIFY2(rig.positionSlider.toolTip().contains(reason), qPrintable(rig.positionSlider.toolTip()));
 }
 
 void TestPlayerPlayback::goodSampleHeardEndsARunOfBrokenOnes()
