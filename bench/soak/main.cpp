@@ -45,10 +45,13 @@ namespace {
 constexpr qint64 kStuckMs = 3000;
 constexpr qint64 kQuietBeforeCheckMs = 1000;
 
-// The trend of memory per switch: the least-squares slope through every sample. The memory a row
-// holds swings by several megabytes with the lengths of the samples it holds at that moment, so
-// two readings alone would measure the swing rather than a leak.
-double growthPerSwitch(const std::vector<std::pair<double, double>> &points)
+// The trend of memory per switch. What a row holds swings by 10-20 MB with the lengths of the
+// samples it holds at that moment, which a slope through every reading of three minutes takes for
+// growth either way; a leak raises the floor the swings return to. So the slope is fitted through
+// the lowest reading of each stretch of kReadingsPerFloor readings.
+constexpr size_t kReadingsPerFloor = 15;
+
+double slope(const std::vector<std::pair<double, double>> &points)
 {
     if (points.size() < 2)
         return 0.0;
@@ -67,7 +70,16 @@ double growthPerSwitch(const std::vector<std::pair<double, double>> &points)
     return variance > 0.0 ? covariance / variance : 0.0;
 }
 
-
+double growthPerSwitch(const std::vector<std::pair<double, double>> &readings)
+{
+    std::vector<std::pair<double, double>> floors;
+    for (size_t from = 0; from + kReadingsPerFloor <= readings.size(); from += kReadingsPerFloor) {
+        const auto begin = readings.begin() + qsizetype(from);
+        floors.push_back(*std::min_element(begin, begin + qsizetype(kReadingsPerFloor),
+            [](const auto &a, const auto &b) { return a.second < b.second; }));
+    }
+    return slope(floors);
+}
 
 bool writeBytes(const QString &path, const QByteArray &bytes)
 {
@@ -159,6 +171,7 @@ struct RowWatch {
     bool checkedSinceAction = true;
     bool wasPlaying = false;
     QString heard;
+    QString lastHeard;
     float position01 = -1;
     qint64 stillSinceMs = -1;
     bool stuckCounted = false;
@@ -330,9 +343,12 @@ private:
             const bool playing = player.isPlaying() && m_deck.playing;
             const QString heard = player.heardFile();
             watchFailures(row, now);
-            if (heard != row.heard && !heard.isEmpty() && !m_library.broken(heard))
+            // A new sample heard; a row that goes on after a pause or hold hears the same one again.
+            if (!heard.isEmpty() && heard != row.lastHeard && !m_library.broken(heard))
                 row.goodHeardMs.push_back(now);
             row.heard = heard;
+            if (!heard.isEmpty())
+                row.lastHeard = heard;
             if (row.wasPlaying && !player.isPlaying() && !row.hold->isChecked() && m_deck.playing
                 && row.position->toolTip().startsWith(QLatin1String("Stopped:"))) {
                 brokenRuleStop(row);
@@ -360,8 +376,10 @@ private:
 
     void watchFailures(RowWatch &row, qint64 now)
     {
+        // A run begins where the count leaves 0, or falls: a good sample heard between two looks
+        // reset it, and broken ones drawn after it counted again.
         const int failures = row.player->failuresInARow();
-        if (failures > 0 && row.failures == 0)
+        if (failures > 0 && (row.failures == 0 || failures < row.failures))
             row.failureRunStartMs = now;
         row.failures = failures;
     }
@@ -371,8 +389,13 @@ private:
         ++m_brokenStops;
         const bool goodBetween = std::any_of(row.goodHeardMs.begin(), row.goodHeardMs.end(),
             [&](qint64 at) { return at > row.failureRunStartMs; });
-        if (row.failureRunStartMs < 0 || goodBetween)
+        if (row.failureRunStartMs < 0 || goodBetween) {
             ++m_falseStops;
+            std::fprintf(stderr, "bench_soak: row %d stopped by the broken-file rule at %.3f s, its run of failures began at %.3f s\n",
+                row.player->playerId(), double(m_wall.elapsed()) / 1000.0, double(row.failureRunStartMs) / 1000.0);
+            for (qint64 at : row.goodHeardMs)
+                std::fprintf(stderr, "bench_soak:   a good sample heard at %.3f s\n", double(at) / 1000.0);
+        }
         row.goodHeardMs.clear();
         row.failureRunStartMs = -1;
     }
