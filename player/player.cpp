@@ -26,10 +26,6 @@ namespace {
 
 // Broken samples in a row after which the row stops instead of drawing yet another one.
 constexpr int kMaxFailures = 3;
-// Samples drawn after the next one are decoded until they last this long together, about twice
-// the output's read-ahead, so that one-shots follow each other without silence.
-constexpr qint64 kDrawAheadFrames = PcmFormat::kRate / 2;
-constexpr size_t kMostDrawnAhead = 12;
 // Time a switch needs between being placed in the stream and the stream reading that frame.
 constexpr double kSwitchMarginMs = 30.0;
 // A change of rate fades from the old copy of the sample to the new one over this many frames.
@@ -63,6 +59,8 @@ Player::Player(int id, QAbstractSlider **positionSlider, QAbstractSlider **tempo
     : QWidget(nullptr)
     , sliderView(*positionSlider)
     , tempoFinder(std::move(findTempo))
+    , stream(std::make_unique<PcmStream>())
+    , upcoming(*stream, keptAlive)
 {
     this->tempoSlider = *tempoSlider;
 
@@ -77,7 +75,6 @@ Player::Player(int id, QAbstractSlider **positionSlider, QAbstractSlider **tempo
         deck = ownEngine.get();
     }
     engine = deck;
-    stream = std::make_unique<PcmStream>();
     stream->hold(); // silent until it plays
     engine->addVoice(stream.get());
     decoder.setMaxThreadCount(1);
@@ -233,7 +230,7 @@ void Player::playFile(QString file)
     if (!held())
         playing = true;
 
-    const bool wentOnToUpcoming = placed.token != 0 && placed.token == upcoming.token && placed.file == file;
+    const bool wentOnToUpcoming = placed.token != 0 && placed.token == upcoming.next().token && placed.file == file;
     if (placed.token != 0 && placed.file == file) {
         // Already in the stream at its frame (the end of the last sample, or a bar line).
         ++decodeGeneration; // an earlier file still decoding is no longer wanted
@@ -241,21 +238,17 @@ void Player::playFile(QString file)
         currentToken = placed.token;
     } else {
         Sample ready;
-        if (upcoming.file == file)
-            ready = upcoming.sample;
+        if (upcoming.next().file == file)
+            ready = upcoming.next().sample;
         if (!ready)
             ready = keptSample(file);
         showFile(file, newToken(), ready);
     }
     placed = {};
-    if (upcoming.file == file)
-        upcoming = {};
+    if (upcoming.next().file == file)
+        upcoming.next() = {};
     // The samples drawn after it are in the stream already, in turn.
-    const bool nextDrawn = wentOnToUpcoming && !drawnAhead.empty();
-    if (nextDrawn) {
-        upcoming = drawnAhead.front();
-        drawnAhead.pop_front();
-    }
+    const bool nextDrawn = wentOnToUpcoming && upcoming.moveOn();
     // Still decoding: its tempo comes with it (takeFoundTempo), before it is heard.
     tempoPending = tempoFinder && !hasBpm() && !currentSample;
     showPlayingTip();
@@ -378,7 +371,6 @@ void Player::stop()
     expected = {};
     keep(currentSample, currentToken);
     stream->jump(currentSample, currentToken, 0);
-    drawnAhead.clear();
     queueUpcoming();
     passFrame = 0;
     passOffset = 0;
@@ -404,7 +396,7 @@ void Player::toggleRepeat()
     stream->setRepeat(repeat);
     // A repeating row plays what the stream has now over and over: a sample drawn after it waits.
     if (repeat)
-        withdrawDrawnAhead();
+        upcoming.withdrawDrawn();
 }
 
 void Player::setSampleType(int t)
@@ -419,11 +411,11 @@ void Player::libraryChanged()
         return;
     // Samples the stream has gone on to are heard, each as the row's own; those after them are
     // drawn anew.
-    if (!withdrawDrawnAhead())
+    if (!upcoming.withdrawDrawn())
         return;
     // A sample the stream has gone on to already is heard next, and then the row's own (with its
     // Playing, NewBPM and history entry); the change takes effect with the draw after it.
-    if (upcoming.sample && !disabled && currentSample && !stream->unqueue(upcoming.token))
+    if (upcoming.next().sample && !disabled && currentSample && !stream->unqueue(upcoming.next().token))
         return;
     prepareUpcoming();
 }
@@ -440,9 +432,10 @@ void Player::next()
     qCDebug(lcPlayer) << "next:" << id;
     planned = Planned::None;
     nextOnceDecoded = false;
-    if (!repeat && upcoming.sample && placeOnBar(upcoming.sample, upcoming.token, Planned::Next))
+    const UpcomingSamples::Entry &after = upcoming.next();
+    if (!repeat && after.sample && placeOnBar(after.sample, after.token, Planned::Next))
         return;
-    if (!repeat && upcoming.pending() && !upcoming.sample && playing && nextBarMs() >= 0) {
+    if (!repeat && after.pending() && !after.sample && playing && nextBarMs() >= 0) {
         // Still decoding: it goes on the grid once it can, not at once.
         nextOnceDecoded = true;
         return;
@@ -474,9 +467,9 @@ void Player::advance(bool toUpcoming)
     }
     // The sample drawn ahead is the one a pass that ran out goes on to; a press of next draws
     // anew, since the genre or the row's type may have changed since.
-    if (toUpcoming && upcoming.pending() && !upcoming.fromForward) {
-        currentBpm = upcoming.bpm;
-        playFile(upcoming.file);
+    if (toUpcoming && upcoming.next().pending() && !upcoming.next().fromForward) {
+        currentBpm = upcoming.next().bpm;
+        playFile(upcoming.next().file);
         return;
     }
     playFile(library ? library->randomSample(sampleType, currentBpm) : QString());
@@ -562,10 +555,7 @@ Player::Sample Player::keptSample(const DecodedSample *sample) const
     if (Sample kept = keptAlive.byAddress(sample))
         return kept;
     // Many short samples drawn ahead may be in the stream at once.
-    for (const Upcoming &item : drawnAhead)
-        if (item.sample.get() == sample)
-            return item.sample;
-    return nullptr;
+    return upcoming.drawnAfter(sample);
 }
 
 Player::Sample Player::keptSample(const QString &file) const
@@ -595,8 +585,8 @@ SampleTempo Player::decodedTempo(const QString &file) const
     Sample known;
     if (placed.token != 0 && placed.file == file)
         known = placed.sample;
-    if (!known && upcoming.file == file)
-        known = upcoming.sample;
+    if (!known && upcoming.next().file == file)
+        known = upcoming.next().sample;
     if (!known)
         known = keptSample(file);
     return known ? known->tempo : SampleTempo {};
@@ -756,10 +746,10 @@ void Player::dropEvents()
 
 void Player::prepareUpcoming()
 {
-    dropDrawnAhead();
+    upcoming.dropDrawn();
     if (!library && !history.hasFuture())
         return;
-    Upcoming next;
+    UpcomingSamples::Entry next;
     if (history.hasFuture()) {
         next.file = history.nextFuture().file;
         next.bpm = history.nextFuture().baseBpm;
@@ -770,36 +760,37 @@ void Player::prepareUpcoming()
         next.bpm = bpm;
     }
     if (next.file.isEmpty()) {
-        upcoming = {};
+        upcoming.next() = {};
         stream->queue(nullptr, 0);
         return;
     }
     next.file = QDir::toNativeSeparators(next.file);
     next.token = newToken();
     next.sample = keptSample(next.file);
-    upcoming = next;
-    if (upcoming.sample) {
+    upcoming.next() = next;
+    if (next.sample) {
         queueUpcoming();
         return;
     }
     stream->queue(nullptr, 0);
-    const quint64 token = upcoming.token;
-    decode(upcoming.file, [this, token](Sample decoded, QString reason) {
-        if (upcoming.token != token)
+    const quint64 token = next.token;
+    decode(next.file, [this, token](Sample decoded, QString reason) {
+        UpcomingSamples::Entry &entry = upcoming.next();
+        if (entry.token != token)
             return;
         if (!decoded) {
             // Known before it is queued: a broken file never reaches the stream.
             currentFailure = reason;
-            failedFile = upcoming.file;
-            qCDebug(lcPlayer) << "cannot play" << upcoming.file << reason;
-            if (++failures >= kMaxFailures || upcoming.fromForward) {
-                upcoming = {};
+            failedFile = entry.file;
+            qCDebug(lcPlayer) << "cannot play" << entry.file << reason;
+            if (++failures >= kMaxFailures || entry.fromForward) {
+                entry = {};
                 return;
             }
             prepareUpcoming();
             return;
         }
-        upcoming.sample = std::move(decoded);
+        entry.sample = std::move(decoded);
         queueUpcoming();
     });
 }
@@ -808,44 +799,18 @@ void Player::queueUpcoming()
 {
     // A hidden row plays its sample once and does not move on by itself. While the current
     // sample decodes the stream is silent, and must not take the next one for want of it.
-    upcoming.servedAt = -1;
-    drawnAhead.clear(); // queue() below takes them out of the stream
-    upcoming.inStream = upcoming.sample && currentSample && !disabled;
-    if (upcoming.inStream) {
-        keep(upcoming.sample, upcoming.token);
-        stream->queue(upcoming.sample, upcoming.token);
+    if (upcoming.queueNext(currentSample && !disabled)) {
         placePressedNext();
         drawAhead();
-    } else {
-        stream->queue(nullptr, 0);
     }
-}
-
-Player::Upcoming *Player::drawnItem(quint64 token)
-{
-    if (token != 0 && upcoming.token == token)
-        return &upcoming;
-    for (Upcoming &item : drawnAhead)
-        if (item.token == token)
-            return &item;
-    return nullptr;
 }
 
 void Player::drawAhead()
 {
     if (disabled || repeat || planned != Planned::None || !library || history.hasFuture()
-        || failures >= kMaxFailures || drawnAhead.size() >= kMostDrawnAhead)
+        || failures >= kMaxFailures || !upcoming.wantsAnother())
         return;
-    PcmStream::Event served;
-    const bool switched = stream->lastSwitch(&served) && served.kind == PcmStream::Event::Started;
-    if (Upcoming *item = switched ? drawnItem(served.token) : nullptr; item && item->servedAt < 0)
-        item->servedAt = served.streamFrame;
-    // One more once the stream has gone on to the last one drawn, or while those drawn are too
-    // short to cover the output's read-ahead.
-    const Upcoming &last = drawnAhead.empty() ? upcoming : drawnAhead.back();
-    if (!last.inStream || last.fromForward || (last.servedAt < 0 && framesDrawnAhead() >= kDrawAheadFrames))
-        return;
-    Upcoming next;
+    UpcomingSamples::Entry next;
     int bpm = -1;
     next.file = library->randomSample(sampleType, bpm);
     if (next.file.isEmpty())
@@ -854,14 +819,14 @@ void Player::drawAhead()
     next.bpm = bpm;
     next.token = newToken();
     const Sample kept = keptSample(next.file);
-    drawnAhead.push_back(next);
+    upcoming.drawAfter(next);
     const quint64 token = next.token;
     if (kept) {
         takeDrawnAhead(token, kept);
         return;
     }
     decode(next.file, [this, token](Sample decoded, QString reason) {
-        Upcoming *item = drawnItem(token);
+        UpcomingSamples::Entry *item = upcoming.find(token);
         if (!item)
             return;
         if (!decoded) {
@@ -869,22 +834,14 @@ void Player::drawAhead()
             failedFile = item->file;
             qCDebug(lcPlayer) << "cannot play" << item->file << reason;
             ++failures;
-            if (item == &upcoming)
+            if (item == &upcoming.next())
                 prepareUpcoming();
             else
-                drawnAhead.pop_back(); // the next poll draws another one
+                upcoming.dropLastDrawn(); // the next poll draws another one
             return;
         }
         takeDrawnAhead(token, std::move(decoded));
     });
-}
-
-qint64 Player::framesDrawnAhead() const
-{
-    qint64 frames = upcoming.sample ? upcoming.sample->frames() : 0;
-    for (const Upcoming &item : drawnAhead)
-        frames += item.sample ? item.sample->frames() : 0;
-    return frames;
 }
 
 void Player::takeDrawnAhead(quint64 token, Sample ready)
@@ -894,14 +851,14 @@ void Player::takeDrawnAhead(quint64 token, Sample ready)
     const double rate = rateWantedAt(wallClockMs());
     if (!ready->streamed() && !sameRate(ready->rate, rate)) {
         stretch(std::move(ready), rate, [this, token](Sample stretched) {
-            if (Upcoming *item = drawnItem(token); item && stretched) {
+            if (UpcomingSamples::Entry *item = upcoming.find(token); item && stretched) {
                 item->sample = std::move(stretched);
                 appendDrawnAhead();
             }
         });
         return;
     }
-    if (Upcoming *item = drawnItem(token)) {
+    if (UpcomingSamples::Entry *item = upcoming.find(token)) {
         item->sample = std::move(ready);
         appendDrawnAhead();
     }
@@ -909,52 +866,19 @@ void Player::takeDrawnAhead(quint64 token, Sample ready)
 
 void Player::appendDrawnAhead()
 {
-    // In the order drawn: one still decoding or stretching holds back those after it.
-    if (disabled || !currentSample || !upcoming.sample)
+    if (disabled || !currentSample || !upcoming.next().sample)
         return;
-    if (!upcoming.inStream) {
-        // Drawn after the sample heard last, and ready only now: the stream waits for it.
-        keep(upcoming.sample, upcoming.token);
-        stream->queue(upcoming.sample, upcoming.token);
-        upcoming.inStream = true;
+    if (upcoming.queueNextLate())
         placePressedNext();
-    }
-    for (Upcoming &item : drawnAhead) {
-        if (item.inStream)
-            continue;
-        if (!item.sample)
-            return;
-        keep(item.sample, item.token);
-        item.inStream = stream->append(item.sample, item.token);
-        if (!item.inStream)
-            return;
-    }
-    drawAhead();
-}
-
-bool Player::withdrawDrawnAhead()
-{
-    // From the last one back, as long as the stream has not gone on to it.
-    while (!drawnAhead.empty()) {
-        const Upcoming &last = drawnAhead.back();
-        if (last.inStream && !stream->unqueue(last.token))
-            return false;
-        drawnAhead.pop_back();
-    }
-    return true;
-}
-
-void Player::dropDrawnAhead()
-{
-    withdrawDrawnAhead();
-    drawnAhead.clear();
+    if (upcoming.appendDrawn())
+        drawAhead();
 }
 
 void Player::placePressedNext()
 {
     if (!std::exchange(nextOnceDecoded, false) || !playing)
         return;
-    if (!placeOnBar(upcoming.sample, upcoming.token, Planned::Next))
+    if (!placeOnBar(upcoming.next().sample, upcoming.next().token, Planned::Next))
         doNext();
 }
 
@@ -1064,7 +988,7 @@ bool Player::placeOnBar(Sample sample, quint64 token, Planned kind)
     else if (repeat)
         plannedBpm = track.baseBpm;
     else
-        plannedBpm = upcoming.bpm > kMinUsableBpm ? upcoming.bpm : sample->tempo.bpm;
+        plannedBpm = upcoming.next().bpm > kMinUsableBpm ? upcoming.next().bpm : sample->tempo.bpm;
     // The other rows hear of it now, so that their rates change on the same bar line.
     reportSeam();
     return true;
@@ -1092,21 +1016,21 @@ Player::Seam Player::nextSeam() const
 {
     if (playing && !disabled && planned != Planned::None && clock().running())
         return { clock().wallMsFor(framesToMs(plannedFrame)), plannedBpm, true, planned == Planned::Previous };
-    if (!playing || disabled || repeat || !upcoming.sample || !currentSample || !clock().running()
+    if (!playing || disabled || repeat || !upcoming.next().sample || !currentSample || !clock().running()
         || planned != Planned::None)
         return {};
     // A copy at another rate on its way into the stream moves the seam only if it is heard before
     // it; until it is served, the seam last worked out stands.
     if (stream->jumpPending())
-        return knownSeam.token == upcoming.token ? knownSeam.seam : Seam {};
+        return knownSeam.token == upcoming.next().token ? knownSeam.seam : Seam {};
     PcmStream::Event served;
     if (!stream->lastSwitch(&served))
         return {};
     qint64 seamFrame = 0;
-    if (served.token == upcoming.token && served.kind == PcmStream::Event::Started) {
+    if (served.token == upcoming.next().token && served.kind == PcmStream::Event::Started) {
         seamFrame = served.streamFrame; // served already, not heard yet
-    } else if (upcoming.servedAt >= 0) {
-        seamFrame = upcoming.servedAt; // served, and the stream has gone on past it
+    } else if (upcoming.next().servedAt >= 0) {
+        seamFrame = upcoming.next().servedAt; // served, and the stream has gone on past it
     } else if (served.token == currentToken) {
         const Sample heard = keptSample(served.sample);
         if (!heard)
@@ -1124,8 +1048,8 @@ Player::Seam Player::nextSeam() const
     } else {
         return {};
     }
-    const int bpm = upcoming.bpm > kMinUsableBpm ? upcoming.bpm : upcoming.sample->tempo.bpm;
-    knownSeam = { { clock().wallMsFor(framesToMs(seamFrame)), bpm }, upcoming.token };
+    const int bpm = upcoming.next().bpm > kMinUsableBpm ? upcoming.next().bpm : upcoming.next().sample->tempo.bpm;
+    knownSeam = { { clock().wallMsFor(framesToMs(seamFrame)), bpm }, upcoming.next().token };
     return knownSeam.seam;
 }
 
@@ -1175,7 +1099,7 @@ void Player::processHeardEvents(qint64 heardFrame)
             if (event.kind == PcmStream::Event::Continued && passSample) {
                 if (event.token == currentToken)
                     currentSample = passSample;
-                if (Upcoming *item = drawnItem(event.token))
+                if (UpcomingSamples::Entry *item = upcoming.find(event.token))
                     item->sample = passSample;
             }
             break;
@@ -1203,12 +1127,12 @@ void Player::processHeardEvents(qint64 heardFrame)
 
 void Player::heardSwitch(quint64 token)
 {
-    if (token == upcoming.token && upcoming.sample) {
+    if (token == upcoming.next().token && upcoming.next().sample) {
         // The stream moved on at the sample's end (or at a bar line, pressed): now it is heard,
         // the row does what next() does, with the audio already in place. Only a row that went on
         // by itself keeps its place among the matched rows; a press is a start.
         const bool pressed = planned == Planned::Next && token == plannedToken;
-        placed = { upcoming.file, upcoming.sample, token };
+        placed = { upcoming.next().file, upcoming.next().sample, token };
         planned = Planned::None;
         history.pushPast(track);
         movingOnByItself = !pressed;
@@ -1229,7 +1153,7 @@ void Player::heardSwitch(quint64 token)
 
 void Player::ranDry()
 {
-    if (upcoming.pending())
+    if (upcoming.next().pending())
         return; // still decoding: the stream takes it the moment it is queued
     if (!currentFailure.isEmpty() && failures >= kMaxFailures) {
         failures = 0;
@@ -1313,25 +1237,25 @@ void Player::syncUpcomingRate()
     // The sample drawn ahead is made ready at the rate it will most likely start at. A row that
     // repeats does not go on to it: it is made ready once repeat is turned off.
     // A sample placed on a bar line is a switch of its own, not the queued one.
-    if (stretching || repeat || planned != Planned::None || !upcoming.sample || upcoming.token == unqueuedToken)
+    if (stretching || repeat || planned != Planned::None || !upcoming.next().sample || upcoming.next().token == unqueuedToken)
         return;
     PcmStream::Event served;
-    if (upcoming.servedAt >= 0 || (stream->lastSwitch(&served) && served.token == upcoming.token))
+    if (upcoming.next().servedAt >= 0 || (stream->lastSwitch(&served) && served.token == upcoming.next().token))
         return; // served already: it changes as the current sample does
     const Seam seam = nextSeam();
     const double startRate = rateWantedAt(seam.heardMs >= 0 ? seam.heardMs : wallClockMs());
-    if (sameRate(upcoming.sample->rate, startRate))
+    if (sameRate(upcoming.next().sample->rate, startRate))
         return;
-    const quint64 token = upcoming.token;
-    qCDebug(lcPlayer) << "row" << id << "stretches the next sample" << upcoming.file << "to" << startRate;
-    stretch(upcoming.sample, startRate, [this, token](Sample stretched) {
-        if (upcoming.token != token || !stretched)
+    const quint64 token = upcoming.next().token;
+    qCDebug(lcPlayer) << "row" << id << "stretches the next sample" << upcoming.next().file << "to" << startRate;
+    stretch(upcoming.next().sample, startRate, [this, token](Sample stretched) {
+        if (upcoming.next().token != token || !stretched)
             return;
         keep(stretched, token);
         const bool requeued = stream->requeue(stretched, token);
         qCDebug(lcPlayer) << "row" << id << "next sample at rate" << stretched->rate << (requeued ? "queued" : "too late");
         if (requeued)
-            upcoming.sample = stretched;
+            upcoming.next().sample = stretched;
         else
             unqueuedToken = token; // not in the queue (any more): no use making it again
     });

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <deque>
 #include <functional>
 #include <memory>
 
@@ -17,6 +16,7 @@
 #include "player/ratechanges.h"
 #include "player/trackhistory.h"
 #include "player/trackinfo.h"
+#include "player/upcomingsamples.h"
 
 class QAbstractButton;
 class QAbstractSlider;
@@ -179,17 +179,6 @@ public slots:
     void playPauseToggle();
 
 private:
-    // A sample drawn ahead of time, decoded while the one before it plays.
-    struct Upcoming {
-        QString file;
-        int bpm = -1;             // as the library read it from the name
-        bool fromForward = false; // taken from the forward history, not drawn
-        Sample sample;            // null while decoding
-        quint64 token = 0;
-        qint64 servedAt = -1;     // the stream frame it started at, once the stream went on to it
-        bool inStream = false;    // queued in the stream (or served by it)
-        bool pending() const { return !file.isEmpty(); }
-    };
     // A switch placed in the stream ahead of time, acted on when it is heard.
     enum class Planned { None, Next, Previous };
 
@@ -220,12 +209,8 @@ private:
     void queueUpcoming();
     void placePressedNext();
     void drawAhead();
-    qint64 framesDrawnAhead() const;
     void takeDrawnAhead(quint64 token, Sample ready);
     void appendDrawnAhead();
-    bool withdrawDrawnAhead();
-    void dropDrawnAhead();
-    Upcoming *drawnItem(quint64 token);
     bool placeOnBar(Sample sample, quint64 token, Planned kind);
     void processHeardEvents(qint64 heardFrame);
     void heardSwitch(quint64 token);
@@ -280,10 +265,6 @@ private:
     Sample currentSample;       // decoded frames of track.file, once known
     quint64 currentToken = 0;   // the stream's number for currentSample as last placed
     quint64 decodeGeneration = 0;
-    Upcoming upcoming;
-    // Samples after `upcoming`, each drawn once the stream has gone on to the one before it: short
-    // samples follow each other faster than the output's read-ahead lets the GUI hear them.
-    std::deque<Upcoming> drawnAhead;
     Planned planned = Planned::None;
     bool nextOnceDecoded = false; // next() pressed on the grid while the sample after was decoding
     // libvlc plays every stream at 1; the row's rate is in the copy of the sample it serves.
@@ -321,6 +302,7 @@ private:
         quint64 token = 0;
     } knownSeam;
     KeptSamples keptAlive;
+    UpcomingSamples upcoming;
     // A switch that is already in the stream, for playFile() to take as it is.
     struct Placed {
         QString file;
