@@ -26,8 +26,7 @@ namespace {
 
 // Broken samples in a row after which the row stops instead of drawing yet another one.
 constexpr int kMaxFailures = 3;
-// Time a switch needs between being placed in the stream and the stream reading that frame.
-constexpr double kSwitchMarginMs = 30.0;
+constexpr double kSwitchMarginMs = BarPlacement::kSwitchMarginMs;
 // A change of rate fades from the old copy of the sample to the new one over this many frames.
 constexpr qint64 kRateCrossfadeFrames = PcmFormat::kRate / 100;
 // A copy heard later than this after its change of rate is not moved to make up for the delay.
@@ -42,15 +41,8 @@ bool sameRate(double a, double b)
     return std::abs(a - b) < 1e-6;
 }
 
-double framesToMs(qint64 frames)
-{
-    return double(frames) * 1000.0 / PcmFormat::kRate;
-}
-
-qint64 msToFrames(double ms)
-{
-    return qint64(std::llround(ms * PcmFormat::kRate / 1000.0));
-}
+using PcmFormat::framesToMs;
+using PcmFormat::msToFrames;
 
 } // namespace
 
@@ -75,6 +67,7 @@ Player::Player(int id, QAbstractSlider **positionSlider, QAbstractSlider **tempo
         deck = ownEngine.get();
     }
     engine = deck;
+    grid = std::make_unique<BarPlacement>(engine->clock(), *stream, keptAlive);
     stream->hold(); // silent until it plays
     engine->addVoice(stream.get());
     decoder.setMaxThreadCount(1);
@@ -687,7 +680,7 @@ void Player::restartAudio(qint64 offset)
     passSample = currentSample;
     passOffset = offset;
     passFrame = stream->servedFrames();
-    joinFrame = -1;
+    grid->forgetJoin();
     expected = {}; // frames counted for a change of rate mean nothing for a new start
     dropEvents();
     prepareFrom(offset);
@@ -708,11 +701,7 @@ void Player::restartAudio(qint64 offset)
         if (bar >= 0 && currentSample) {
             // Silence until the bar line, then the sample, at the deck frame of that moment.
             planned = Planned::None;
-            const qint64 at = msToFrames(clock().streamMsAt(bar));
-            passFrame = at;
-            joinFrame = at;
-            joinToken = currentToken;
-            stream->startAt(currentSample, currentToken, offset, at);
+            passFrame = grid->join(currentSample, currentToken, offset, bar);
         } else {
             // Served from the next frame read (the output may run already once it starts).
             passFrame = stream->servedFrames();
@@ -884,101 +873,53 @@ void Player::placePressedNext()
 
 double Player::earliestSwitchMs() const
 {
-    if (!clock().running())
-        return wallClockMs();
-    return clock().wallMsFor(framesToMs(stream->servedFrames()) + kSwitchMarginMs);
+    return grid->earliestSwitchMs();
 }
 
 double Player::nextBarLineMs(double earliestMs) const
 {
-    if (!playing || disabled || ownBarLinesHidden || !hasBpm() || !passSample || passSample->frames() == 0 || !clock().running())
+    if (!playing || disabled || grid->ownLinesHidden() || !hasBpm() || !passSample || passSample->frames() == 0 || !clock().running())
         return -1.0;
-    // Counted in the sample's own frames, where a bar lasts the same at any rate: the copy heard
-    // now, moved on by what a rate set but not heard yet owes it (the copy that carries the rate
-    // catches up on it), then on at the rates wanted from then on.
     const double heardRate = passSample->rate;
-    const double barFrames = 4 * 60.0 * PcmFormat::kRate / track.baseBpm;
-    const double lengthFrames = double(passSample->frames()) * heardRate;
-    double streamMs = clock().streamMsAt(earliestMs);
-    // A sample pressed on and placed ahead: the pass heard until then keeps the copy it has (no
-    // catch-up comes before that switch), and the switch itself is on a bar line.
-    const bool placedAhead = planned != Planned::None && plannedFrame > msToFrames(streamMs);
-    double from = 0;
-    if (placedAhead) {
-        from = double(passOffset + msToFrames(streamMs) - passFrame) * heardRate;
-    } else if (msToFrames(streamMs) <= passFrame) {
-        // A pass placed ahead (a start on a bar line) counts from its first frame.
-        streamMs = framesToMs(passFrame);
-        from = double(passOffset) * heardRate;
-    } else {
-        from = double(passOffset + msToFrames(streamMs) - passFrame) * heardRate
-            + owedFrames(std::max(framesToMs(passFrame), streamMs - kMaxCatchUpMs), streamMs, heardRate);
+    const BarPlacement::Pass pass { passSample->frames(), heardRate, passFrame, passOffset, track.baseBpm };
+    BarPlacement::Ahead ahead;
+    if (planned != Planned::None)
+        ahead.pressedFrame = plannedFrame;
+    ahead.rate = double(targetRate());
+    if (expected.atMs >= 0) {
+        ahead.changeStreamMs = clock().streamMsAt(expected.atMs);
+        ahead.changeRate = expected.rate;
     }
-    double target = std::ceil(std::max(0.0, from) / barFrames) * barFrames;
-    if (target > lengthFrames) // the next pass starts where this one ends, on a bar line of its own
-        target = lengthFrames + std::ceil(std::max(0.0, from - lengthFrames) / barFrames) * barFrames;
-
-    // From `from` to `target` at the rate wanted now, and at the one expected from its moment on.
-    double remaining = target - from;
-    if (placedAhead)
-        return clock().wallMsFor(std::min(streamMs + remaining / heardRate * 1000.0 / PcmFormat::kRate, framesToMs(plannedFrame)));
-    double rate = double(targetRate());
-    if (const double changeStreamMs = expected.atMs >= 0 ? clock().streamMsAt(expected.atMs) : -1.0; changeStreamMs > streamMs) {
-        const double before = (changeStreamMs - streamMs) / 1000.0 * PcmFormat::kRate * rate;
-        if (remaining > before) {
-            remaining -= before;
-            streamMs = changeStreamMs;
-            rate = expected.rate;
-        }
-    }
-    if (rate <= 0)
-        return -1.0;
-    return clock().wallMsFor(streamMs + remaining / rate * 1000.0 / PcmFormat::kRate);
+    const auto owed = [this, heardRate](double fromMs, double toMs) {
+        return owedFrames(std::max(fromMs, toMs - kMaxCatchUpMs), toMs, heardRate);
+    };
+    const std::optional<double> bar = BarPlacement::nextOwnBarLine(pass, ahead, clock().streamMsAt(earliestMs), owed);
+    return bar ? clock().wallMsFor(*bar) : -1.0;
 }
 
 void Player::followGrid()
 {
-    if (joinFrame < 0 || !playing || !barLineFinder || !clock().running())
+    if (!playing)
         return;
-    // The line the start was placed on has moved by a few ms at most: asked from a little before
-    // the start, the grid gives the same line where it is now.
-    constexpr double kLineMovesMs = 100.0;
-    ownBarLinesHidden = true;
-    const double bar = barLineFinder(std::max(earliestSwitchMs(), clock().wallMsFor(framesToMs(joinFrame)) - kLineMovesMs));
-    ownBarLinesHidden = false;
-    if (bar < 0)
-        return;
-    const qint64 at = msToFrames(clock().streamMsAt(bar));
-    if (at == joinFrame)
-        return;
-    if (!stream->moveStart(joinToken, at)) {
-        joinFrame = -1; // heard already, or too near to move
-        return;
+    if (const std::optional<qint64> at = grid->followGrid()) {
+        qCDebug(lcPlayer) << "row" << id << "joins at frame" << *at;
+        passFrame = *at;
     }
-    qCDebug(lcPlayer) << "row" << id << "joins at frame" << at << "instead of" << joinFrame;
-    joinFrame = at;
-    passFrame = at;
 }
 
 double Player::nextBarMs() const
 {
-    if (!barLineFinder)
-        return -1.0;
-    return barLineFinder(earliestSwitchMs());
+    return grid->nextBarMs();
 }
 
 bool Player::placeOnBar(Sample sample, quint64 token, Planned kind)
 {
-    // A copy at another rate on its way in gives way to the switch; another switch does not.
-    if (!sample || !playing || !clock().running() || (stream->jumpPending() && !stream->continuationPending()))
+    if (!playing)
         return false;
-    const double bar = nextBarMs();
-    if (bar < 0)
+    const std::optional<qint64> at = grid->placeSwitch(sample, token);
+    if (!at)
         return false;
-    keep(sample, token);
-    stream->queue(nullptr, 0);
-    plannedFrame = msToFrames(clock().streamMsAt(bar));
-    stream->jump(sample, token, 0, plannedFrame);
+    plannedFrame = *at;
     expected = {}; // the jump takes the place of a copy made ready for it; the controller tells anew
     planned = kind;
     plannedToken = token;

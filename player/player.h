@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "library/sampletempo.h"
+#include "player/barplacement.h"
 #include "player/heardclock.h"
 #include "player/keptsamples.h"
 #include "player/positionsliderview.h"
@@ -41,9 +42,7 @@ class Player : public QWidget {
 
 public:
     using Sample = std::shared_ptr<const DecodedSample>;
-    // The wall time (ms of a QElapsedTimer's clock, see wallClockMs()) of the first bar line of
-    // the deck's grid at or after the given time; negative when there is no grid to follow.
-    using BarLineFinder = std::function<double(double earliestMs)>;
+    using BarLineFinder = BarPlacement::BarLineFinder;
     // The tempo of a sample file (its name's BPM, else one found in the sound). Called on the
     // decoding thread, for every sample before it is queued; several rows may call it at once.
     using TempoFinder = std::function<SampleTempo(const QString &path)>;
@@ -66,7 +65,7 @@ public:
 
     // With a finder set, next(), previous() and play() on a row that was not playing take effect
     // on the next bar line of the grid it gives; without one (or with no grid) at once.
-    void setBarLineFinder(BarLineFinder finder) { barLineFinder = std::move(finder); }
+    void setBarLineFinder(BarLineFinder finder) { grid->setFinder(std::move(finder)); }
     // Wall clock shared by every player and the deck's grid, in ms.
     static double wallClockMs();
     // The first bar line (4 beats of the sample's own BPM, counted from its first frame) heard
@@ -248,7 +247,6 @@ private:
     QString currentFailure;
     QString failedFile; // the sample drawn ahead that failed last
 
-    BarLineFinder barLineFinder;
     const TempoFinder tempoFinder; // read by the decoding thread: never changed after construction
     bool tempoPending = false;     // the sample has no name BPM and its tempo is still being looked for
 
@@ -280,10 +278,6 @@ private:
     double timelineMsAt(double wallMs) const;
     quint64 plannedToken = 0;
     qint64 plannedFrame = 0; // the stream frame the planned switch is served at
-    // A start placed on the grid's bar line (a row joining others), until it is heard.
-    qint64 joinFrame = -1;
-    quint64 joinToken = 0;
-    mutable bool ownBarLinesHidden = false; // while the row asks the grid where its own start goes
     int plannedBpm = -1;     // its sample's own BPM
     Sample plannedSample;    // the copy the stream's jump holds
     // A switch placed on a bar line starts its sample at the rate the controller sets then.
@@ -303,6 +297,8 @@ private:
     } knownSeam;
     KeptSamples keptAlive;
     UpcomingSamples upcoming;
+    // Where the row's moves go on the deck's grid; made with the engine's clock.
+    std::unique_ptr<BarPlacement> grid;
     // A switch that is already in the stream, for playFile() to take as it is.
     struct Placed {
         QString file;
