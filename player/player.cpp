@@ -29,10 +29,6 @@ constexpr int kMaxFailures = 3;
 constexpr double kSwitchMarginMs = BarPlacement::kSwitchMarginMs;
 // A change of rate fades from the old copy of the sample to the new one over this many frames.
 constexpr qint64 kRateCrossfadeFrames = PcmFormat::kRate / 100;
-// A copy heard later than this after its change of rate is not moved to make up for the delay.
-constexpr double kMaxCatchUpMs = 10000.0;
-// An expected change of rate that has not come this long after its moment is given up.
-constexpr double kExpectedGraceMs = 200.0;
 // How long before a change of rate its copy is made ready and placed in the stream.
 constexpr double kMakeReadyAheadMs = 8000.0;
 
@@ -52,6 +48,7 @@ Player::Player(int id, QAbstractSlider **positionSlider, QAbstractSlider **tempo
     , sliderView(*positionSlider)
     , tempoFinder(std::move(findTempo))
     , stream(std::make_unique<PcmStream>())
+    , rates([this](double wallMs) { return timelineMsAt(wallMs); })
     , upcoming(*stream, keptAlive)
 {
     this->tempoSlider = *tempoSlider;
@@ -262,21 +259,8 @@ void Player::playFile(QString file)
 void Player::setRate(float r)
 {
     qCDebug(lcPlayer) << "Play Rate:" << r;
-    if (std::abs(double(r) - lastRate) < 1e-6)
+    if (!rates.set(double(r), wallClockMs()))
         return;
-    lastRate = double(r);
-    // A change well before the one expected was not foreseen: the controller tells anew.
-    if (expected.atMs >= 0 && wallClockMs() < expected.atMs - kSameSeamMs)
-        expected = {};
-    // The change counts from now; the stretched copy that carries it is heard a moment later,
-    // placed where the sample would be had it changed now. A change foreseen for a seam counts
-    // from the seam, however late the controller hears of it (a busy GUI thread hears a seam
-    // tens of ms after it): rates set in between never played.
-    double changedAt = wallClockMs();
-    if (expected.atMs >= 0 && sameRate(expected.rate, lastRate) && changedAt >= expected.atMs - kSameSeamMs)
-        changedAt = std::min(changedAt, expected.atMs);
-    const double changedOnTimeline = timelineMsAt(changedAt);
-    rateChanges.record(changedOnTimeline, lastRate);
     syncRate();
     emit RateChanged();
 }
@@ -361,7 +345,7 @@ void Player::stop()
     plannedToken = 0;
     plannedSample.reset();
     placed = {};
-    expected = {};
+    rates.forgetExpected();
     keep(currentSample, currentToken);
     stream->jump(currentSample, currentToken, 0);
     queueUpcoming();
@@ -681,7 +665,7 @@ void Player::restartAudio(qint64 offset)
     passOffset = offset;
     passFrame = stream->servedFrames();
     grid->forgetJoin();
-    expected = {}; // frames counted for a change of rate mean nothing for a new start
+    rates.forgetExpected(); // frames counted for a change of rate mean nothing for a new start
     dropEvents();
     prepareFrom(offset);
     if (!playing) {
@@ -886,13 +870,11 @@ double Player::nextBarLineMs(double earliestMs) const
     if (planned != Planned::None)
         ahead.pressedFrame = plannedFrame;
     ahead.rate = double(targetRate());
-    if (expected.atMs >= 0) {
+    if (const RateSchedule::Expected &expected = rates.expected(); expected.atMs >= 0) {
         ahead.changeStreamMs = clock().streamMsAt(expected.atMs);
         ahead.changeRate = expected.rate;
     }
-    const auto owed = [this, heardRate](double fromMs, double toMs) {
-        return owedFrames(std::max(fromMs, toMs - kMaxCatchUpMs), toMs, heardRate);
-    };
+    const auto owed = [this, heardRate](double fromMs, double toMs) { return rates.owedSince(fromMs, toMs, heardRate); };
     const std::optional<double> bar = BarPlacement::nextOwnBarLine(pass, ahead, clock().streamMsAt(earliestMs), owed);
     return bar ? clock().wallMsFor(*bar) : -1.0;
 }
@@ -920,7 +902,7 @@ bool Player::placeOnBar(Sample sample, quint64 token, Planned kind)
     if (!at)
         return false;
     plannedFrame = *at;
-    expected = {}; // the jump takes the place of a copy made ready for it; the controller tells anew
+    rates.forgetExpected(); // the jump takes the place of a copy made ready for it; the controller tells anew
     planned = kind;
     plannedToken = token;
     plannedSample = sample;
@@ -1007,11 +989,9 @@ void Player::reportSeam()
 void Player::expectRate(float trackRate, double atMs)
 {
     const double rate = double(trackRate) + double(sliderOffset());
-    // The seam's moment is known to a ms or so and moves a little as the clock learns.
-    if (std::abs(expected.atMs - atMs) < kSameSeamMs && sameRate(expected.rate, rate))
+    if (!rates.expect(rate, atMs))
         return;
     qCDebug(lcPlayer) << "row" << id << "expects rate" << rate << "in" << atMs - wallClockMs() << "ms";
-    expected = { rate, atMs };
     syncRate();
 }
 
@@ -1126,7 +1106,7 @@ void Player::syncRate()
 {
     if (stretching || !playing || disabled || !clock().running())
         return;
-    dropPassedExpectation();
+    rates.dropPassedExpectation(wallClockMs(), double(targetRate()));
     if (stream->jumpPending()) {
         // One change at a time: a switch or a copy is on its way into the stream. The sample
         // queued after the current one is not part of it.
@@ -1150,6 +1130,7 @@ void Player::syncRate()
     // A change the tempo controller is about to make: its copy goes in at the frame heard then.
     // (At the row's own seam the sample drawn ahead starts at that rate instead.)
     const Seam seam = nextSeam();
+    const RateSchedule::Expected expected = rates.expected();
     const bool ownSeam = seam.heardMs >= 0 && std::abs(seam.heardMs - expected.atMs) < kSameSeamMs;
     // A change far ahead is made ready once it comes near: a copy waiting in the stream would
     // hold back any change that comes before it.
@@ -1160,9 +1141,9 @@ void Player::syncRate()
         if (sameSampleThen && at >= servedFrame + msToFrames(kSwitchMarginMs)) {
             qCDebug(lcPlayer) << "row" << id << "makes ready" << heard->file << "at" << expected.rate << "for"
                               << expected.atMs - wallClockMs() << "ms from now";
-            const ExpectedRate planned = expected;
-            stretch(heard, expected.rate, [this, planned, at](Sample stretched) {
-                if (std::abs(expected.atMs - planned.atMs) >= kSameSeamMs || !stretched || !sameRate(stretched->rate, expected.rate)
+            stretch(heard, expected.rate, [this, planned = expected, at](Sample stretched) {
+                const RateSchedule::Expected &current = rates.expected();
+                if (std::abs(current.atMs - planned.atMs) >= kSameSeamMs || !stretched || !sameRate(stretched->rate, current.rate)
                     || at < stream->servedFrames() + msToFrames(kSwitchMarginMs))
                     return; // changed or too late meanwhile: the poll goes on from what is wanted now
                 continueInCopy(stretched, at);
@@ -1231,19 +1212,7 @@ void Player::syncPlacedRate()
 
 double Player::rateWantedAt(double wallMs) const
 {
-    if (expected.atMs >= 0 && wallMs >= expected.atMs - kSameSeamMs)
-        return expected.rate;
-    return double(targetRate());
-}
-
-void Player::dropPassedExpectation()
-{
-    // Done once the controller has set what was expected, or given up when it never does: the
-    // row then changes as it would have without the warning.
-    const double now = wallClockMs();
-    if (expected.atMs >= 0 && now > expected.atMs
-        && (sameRate(double(targetRate()), expected.rate) || now > expected.atMs + kExpectedGraceMs))
-        expected = {};
+    return rates.wantedAt(wallMs, double(targetRate()));
 }
 
 void Player::continueAtRate(const Sample &stretched)
@@ -1297,16 +1266,7 @@ double Player::caughtUpSourceFrame(qint64 position, double heardRate, qint64 cop
     // Where the copy heard will be at that frame, in the sample's own frames, moved on by what
     // the rates asked for would have gained on it since it has been heard.
     const double atMs = framesToMs(atFrame);
-    return double(position) * heardRate + owedFrames(std::max(atMs - kMaxCatchUpMs, framesToMs(copySince)), atMs, heardRate);
-}
-
-double Player::owedFrames(double fromMs, double toMs, double heardRate) const
-{
-    // A change the controller is about to make counts from its moment.
-    std::optional<RateChanges::Change> coming;
-    if (expected.atMs >= 0)
-        coming = RateChanges::Change { timelineMsAt(expected.atMs), expected.rate };
-    return rateChanges.owedFrames(fromMs, toMs, heardRate, coming);
+    return double(position) * heardRate + rates.owedSince(framesToMs(copySince), atMs, heardRate);
 }
 
 void Player::updatePosition(qint64 heardFrame)

@@ -14,7 +14,7 @@
 #include "player/heardclock.h"
 #include "player/keptsamples.h"
 #include "player/positionsliderview.h"
-#include "player/ratechanges.h"
+#include "player/rateschedule.h"
 #include "player/trackhistory.h"
 #include "player/trackinfo.h"
 #include "player/upcomingsamples.h"
@@ -91,7 +91,7 @@ public:
     Seam nextSeam() const;
     // Seams of several rows this close together are heard as one: the rows report them within a
     // poll or two of each other.
-    static constexpr double kSameSeamMs = 20.0;
+    static constexpr double kSameSeamMs = RateSchedule::kSameSeamMs;
     // The tempo controller will set the row's rate factor to trackRate once another row's seam
     // (or this row's own) is heard at wall time atMs. The row makes its copy at that rate now
     // and puts it in the stream at that moment, so that the rows change together rather than
@@ -222,7 +222,6 @@ private:
     bool continueInCopy(const Sample &copy, qint64 atFrame);
     double rateWantedAt(double wallMs) const;
     void syncUpcomingRate();
-    void dropPassedExpectation();
     void reportSeam();
     Sample keptSample(const QString &file) const;
     void updatePosition(qint64 heardFrame);
@@ -266,11 +265,9 @@ private:
     Planned planned = Planned::None;
     bool nextOnceDecoded = false; // next() pressed on the grid while the sample after was decoding
     // libvlc plays every stream at 1; the row's rate is in the copy of the sample it serves.
-    double lastRate = 1.0;   // the rate the row was last set to
     bool stretching = false; // a copy at another rate is being made
-    // The rates the row was set to lately, on the deck's timeline.
-    RateChanges rateChanges;
-    double owedFrames(double fromTimelineMs, double toTimelineMs, double heardRate) const;
+    // The rates the row is set to, and about to be set to.
+    RateSchedule rates;
     // The sample's own frame at stream frame atFrame, for a copy at heardRate that plays its
     // frame `position` there and has been heard since copySince, caught up on what it owes.
     double caughtUpSourceFrame(qint64 position, double heardRate, qint64 copySince, qint64 atFrame) const;
@@ -283,11 +280,6 @@ private:
     // A switch placed on a bar line starts its sample at the rate the controller sets then.
     void syncPlacedRate();
     quint64 unqueuedToken = 0; // a sample drawn ahead that the stream's queue no longer holds
-    // A change of rate the tempo controller is known to make at wall time atMs (see expectRate).
-    struct ExpectedRate {
-        double rate = 1.0;    // the rate the row's audio plays at from then on
-        double atMs = -1.0;   // none while negative
-    } expected;
     // What nextSeam() told last, for SeamKnown.
     Seam reportedSeam;
     // The seam last worked out from the stream, and the sample drawn ahead it goes on to.
