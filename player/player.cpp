@@ -964,7 +964,7 @@ Player::Seam Player::nextSeam() const
         const double wanted = rateWantedAt(wallClockMs());
         if (!sameRate(heard->rate, wanted) && wanted > 0) {
             const qint64 from = std::max(stream->servedFrames(), served.streamFrame);
-            const double sourceFrame = caughtUpSourceFrame(served.offset + from - served.streamFrame, heard->rate, served.copySince, from);
+            const double sourceFrame = rates.caughtUpSourceFrame(served.offset + from - served.streamFrame, heard->rate, served.copySince, from);
             const double sourceLeft = std::max(0.0, double(heard->frames()) * heard->rate - sourceFrame);
             seamFrame = from + qint64(std::llround(sourceLeft / wanted));
         }
@@ -1239,7 +1239,7 @@ bool Player::continueInCopy(const Sample &copy, qint64 at)
             return false; // the next sample starts first; its own copy follows
         position %= heard->frames();
     }
-    const double sourceFrame = caughtUpSourceFrame(position, heard->rate, served.copySince, at);
+    const double sourceFrame = rates.caughtUpSourceFrame(position, heard->rate, served.copySince, at);
     const double owed = sourceFrame - double(position) * heard->rate;
     const qint64 length = copy->frames();
     qint64 offset = qint64(std::llround(sourceFrame / copy->rate)) % length;
@@ -1259,14 +1259,6 @@ double Player::timelineMsAt(double wallMs) const
     if (clock().paused())
         return clock().heardMs(qint64(wallMs));
     return framesToMs(engine->readHead());
-}
-
-double Player::caughtUpSourceFrame(qint64 position, double heardRate, qint64 copySince, qint64 atFrame) const
-{
-    // Where the copy heard will be at that frame, in the sample's own frames, moved on by what
-    // the rates asked for would have gained on it since it has been heard.
-    const double atMs = framesToMs(atFrame);
-    return double(position) * heardRate + rates.owedSince(framesToMs(copySince), atMs, heardRate);
 }
 
 void Player::updatePosition(qint64 heardFrame)

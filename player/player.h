@@ -268,9 +268,6 @@ private:
     bool stretching = false; // a copy at another rate is being made
     // The rates the row is set to, and about to be set to.
     RateSchedule rates;
-    // The sample's own frame at stream frame atFrame, for a copy at heardRate that plays its
-    // frame `position` there and has been heard since copySince, caught up on what it owes.
-    double caughtUpSourceFrame(qint64 position, double heardRate, qint64 copySince, qint64 atFrame) const;
     // The deck time heard at a wall time; while the deck is paused or stopped, where it goes on.
     double timelineMsAt(double wallMs) const;
     quint64 plannedToken = 0;

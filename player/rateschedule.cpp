@@ -4,6 +4,8 @@
 #include <cmath>
 #include <optional>
 
+#include "player/pcmformat.h"
+
 namespace {
 
 // A copy heard later than this after its change of rate is not moved to make up for the delay.
@@ -72,4 +74,10 @@ double RateSchedule::owedSince(double sinceMs, double toMs, double heardRate) co
     if (m_expected.atMs >= 0)
         coming = RateChanges::Change { m_timelineMsAt(m_expected.atMs), m_expected.rate };
     return m_changes.owedFrames(std::max(sinceMs, toMs - kMaxCatchUpMs), toMs, heardRate, coming);
+}
+
+double RateSchedule::caughtUpSourceFrame(qint64 position, double heardRate, qint64 copySince, qint64 atFrame) const
+{
+    const double atMs = PcmFormat::framesToMs(atFrame);
+    return double(position) * heardRate + owedSince(PcmFormat::framesToMs(copySince), atMs, heardRate);
 }

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include <QtGlobal>
+
 #include "player/ratechanges.h"
 
 // The rates a row is set to and is about to be set to: which rate is wanted at a moment, and
@@ -37,6 +39,10 @@ public:
     // The sample's frames a copy at heardRate, heard since deck time sinceMs, owes at deck time
     // toMs; a copy heard very late is not moved to make up for all of it.
     double owedSince(double sinceMs, double toMs, double heardRate) const;
+    // The sample's own frame at stream frame atFrame, for a copy at heardRate that plays its
+    // frame `position` there and has been heard since stream frame copySince, caught up on what
+    // it owes.
+    double caughtUpSourceFrame(qint64 position, double heardRate, qint64 copySince, qint64 atFrame) const;
 
 private:
     Timeline m_timelineMsAt;
