@@ -42,6 +42,7 @@ class Player : public QWidget {
 
 public:
     using Sample = std::shared_ptr<const DecodedSample>;
+    // The wall time of the deck grid's first bar line at or after a given time (see BarPlacement).
     using BarLineFinder = BarPlacement::BarLineFinder;
     // The tempo of a sample file (its name's BPM, else one found in the sound). Called on the
     // decoding thread, for every sample before it is queued; several rows may call it at once.
@@ -285,6 +286,7 @@ private:
         quint64 token = 0;
     } knownSeam;
     KeptSamples keptAlive;
+    // The samples drawn to play after the current one.
     UpcomingSamples upcoming;
     // Where the row's moves go on the deck's grid; made with the engine's clock.
     std::unique_ptr<BarPlacement> grid;
