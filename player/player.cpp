@@ -26,18 +26,9 @@ namespace {
 
 // Broken samples in a row after which the row stops instead of drawing yet another one.
 constexpr int kMaxFailures = 3;
-// Samples drawn after the next one are decoded until they last this long together, about twice
-// the output's read-ahead, so that one-shots follow each other without silence.
-constexpr qint64 kDrawAheadFrames = PcmFormat::kRate / 2;
-constexpr size_t kMostDrawnAhead = 12;
-// Time a switch needs between being placed in the stream and the stream reading that frame.
-constexpr double kSwitchMarginMs = 30.0;
+constexpr double kSwitchMarginMs = BarPlacement::kSwitchMarginMs;
 // A change of rate fades from the old copy of the sample to the new one over this many frames.
 constexpr qint64 kRateCrossfadeFrames = PcmFormat::kRate / 100;
-// A copy heard later than this after its change of rate is not moved to make up for the delay.
-constexpr double kMaxCatchUpMs = 10000.0;
-// An expected change of rate that has not come this long after its moment is given up.
-constexpr double kExpectedGraceMs = 200.0;
 // How long before a change of rate its copy is made ready and placed in the stream.
 constexpr double kMakeReadyAheadMs = 8000.0;
 
@@ -46,15 +37,8 @@ bool sameRate(double a, double b)
     return std::abs(a - b) < 1e-6;
 }
 
-double framesToMs(qint64 frames)
-{
-    return double(frames) * 1000.0 / PcmFormat::kRate;
-}
-
-qint64 msToFrames(double ms)
-{
-    return qint64(std::llround(ms * PcmFormat::kRate / 1000.0));
-}
+using PcmFormat::framesToMs;
+using PcmFormat::msToFrames;
 
 } // namespace
 
@@ -63,6 +47,9 @@ Player::Player(int id, QAbstractSlider **positionSlider, QAbstractSlider **tempo
     : QWidget(nullptr)
     , sliderView(*positionSlider)
     , tempoFinder(std::move(findTempo))
+    , stream(std::make_unique<PcmStream>())
+    , rates([this](double wallMs) { return timelineMsAt(wallMs); })
+    , upcoming(*stream, keptAlive)
 {
     this->tempoSlider = *tempoSlider;
 
@@ -77,7 +64,7 @@ Player::Player(int id, QAbstractSlider **positionSlider, QAbstractSlider **tempo
         deck = ownEngine.get();
     }
     engine = deck;
-    stream = std::make_unique<PcmStream>();
+    grid = std::make_unique<BarPlacement>(engine->clock(), *stream, keptAlive);
     stream->hold(); // silent until it plays
     engine->addVoice(stream.get());
     decoder.setMaxThreadCount(1);
@@ -233,7 +220,7 @@ void Player::playFile(QString file)
     if (!held())
         playing = true;
 
-    const bool wentOnToUpcoming = placed.token != 0 && placed.token == upcoming.token && placed.file == file;
+    const bool wentOnToUpcoming = placed.token != 0 && placed.token == upcoming.next().token && placed.file == file;
     if (placed.token != 0 && placed.file == file) {
         // Already in the stream at its frame (the end of the last sample, or a bar line).
         ++decodeGeneration; // an earlier file still decoding is no longer wanted
@@ -241,21 +228,17 @@ void Player::playFile(QString file)
         currentToken = placed.token;
     } else {
         Sample ready;
-        if (upcoming.file == file)
-            ready = upcoming.sample;
+        if (upcoming.next().file == file)
+            ready = upcoming.next().sample;
         if (!ready)
             ready = keptSample(file);
         showFile(file, newToken(), ready);
     }
     placed = {};
-    if (upcoming.file == file)
-        upcoming = {};
+    if (upcoming.next().file == file)
+        upcoming.next() = {};
     // The samples drawn after it are in the stream already, in turn.
-    const bool nextDrawn = wentOnToUpcoming && !drawnAhead.empty();
-    if (nextDrawn) {
-        upcoming = drawnAhead.front();
-        drawnAhead.pop_front();
-    }
+    const bool nextDrawn = wentOnToUpcoming && upcoming.moveOn();
     // Still decoding: its tempo comes with it (takeFoundTempo), before it is heard.
     tempoPending = tempoFinder && !hasBpm() && !currentSample;
     showPlayingTip();
@@ -276,21 +259,8 @@ void Player::playFile(QString file)
 void Player::setRate(float r)
 {
     qCDebug(lcPlayer) << "Play Rate:" << r;
-    if (std::abs(double(r) - lastRate) < 1e-6)
+    if (!rates.set(double(r), wallClockMs()))
         return;
-    lastRate = double(r);
-    // A change well before the one expected was not foreseen: the controller tells anew.
-    if (expected.atMs >= 0 && wallClockMs() < expected.atMs - kSameSeamMs)
-        expected = {};
-    // The change counts from now; the stretched copy that carries it is heard a moment later,
-    // placed where the sample would be had it changed now. A change foreseen for a seam counts
-    // from the seam, however late the controller hears of it (a busy GUI thread hears a seam
-    // tens of ms after it): rates set in between never played.
-    double changedAt = wallClockMs();
-    if (expected.atMs >= 0 && sameRate(expected.rate, lastRate) && changedAt >= expected.atMs - kSameSeamMs)
-        changedAt = std::min(changedAt, expected.atMs);
-    const double changedOnTimeline = timelineMsAt(changedAt);
-    rateChanges.record(changedOnTimeline, lastRate);
     syncRate();
     emit RateChanged();
 }
@@ -375,10 +345,9 @@ void Player::stop()
     plannedToken = 0;
     plannedSample.reset();
     placed = {};
-    expected = {};
+    rates.forgetExpected();
     keep(currentSample, currentToken);
     stream->jump(currentSample, currentToken, 0);
-    drawnAhead.clear();
     queueUpcoming();
     passFrame = 0;
     passOffset = 0;
@@ -404,7 +373,7 @@ void Player::toggleRepeat()
     stream->setRepeat(repeat);
     // A repeating row plays what the stream has now over and over: a sample drawn after it waits.
     if (repeat)
-        withdrawDrawnAhead();
+        upcoming.withdrawDrawn();
 }
 
 void Player::setSampleType(int t)
@@ -419,11 +388,11 @@ void Player::libraryChanged()
         return;
     // Samples the stream has gone on to are heard, each as the row's own; those after them are
     // drawn anew.
-    if (!withdrawDrawnAhead())
+    if (!upcoming.withdrawDrawn())
         return;
     // A sample the stream has gone on to already is heard next, and then the row's own (with its
     // Playing, NewBPM and history entry); the change takes effect with the draw after it.
-    if (upcoming.sample && !disabled && currentSample && !stream->unqueue(upcoming.token))
+    if (upcoming.next().sample && !disabled && currentSample && !stream->unqueue(upcoming.next().token))
         return;
     prepareUpcoming();
 }
@@ -440,9 +409,10 @@ void Player::next()
     qCDebug(lcPlayer) << "next:" << id;
     planned = Planned::None;
     nextOnceDecoded = false;
-    if (!repeat && upcoming.sample && placeOnBar(upcoming.sample, upcoming.token, Planned::Next))
+    const UpcomingSamples::Entry &after = upcoming.next();
+    if (!repeat && after.sample && placeOnBar(after.sample, after.token, Planned::Next))
         return;
-    if (!repeat && upcoming.pending() && !upcoming.sample && playing && nextBarMs() >= 0) {
+    if (!repeat && after.pending() && !after.sample && playing && nextBarMs() >= 0) {
         // Still decoding: it goes on the grid once it can, not at once.
         nextOnceDecoded = true;
         return;
@@ -474,9 +444,9 @@ void Player::advance(bool toUpcoming)
     }
     // The sample drawn ahead is the one a pass that ran out goes on to; a press of next draws
     // anew, since the genre or the row's type may have changed since.
-    if (toUpcoming && upcoming.pending() && !upcoming.fromForward) {
-        currentBpm = upcoming.bpm;
-        playFile(upcoming.file);
+    if (toUpcoming && upcoming.next().pending() && !upcoming.next().fromForward) {
+        currentBpm = upcoming.next().bpm;
+        playFile(upcoming.next().file);
         return;
     }
     playFile(library ? library->randomSample(sampleType, currentBpm) : QString());
@@ -571,10 +541,7 @@ Player::Sample Player::keptSample(const DecodedSample *sample) const
     if (Sample kept = keptAlive.byAddress(sample))
         return kept;
     // Many short samples drawn ahead may be in the stream at once.
-    for (const Upcoming &item : drawnAhead)
-        if (item.sample.get() == sample)
-            return item.sample;
-    return nullptr;
+    return upcoming.drawnAfter(sample);
 }
 
 Player::Sample Player::keptSample(const QString &file) const
@@ -604,8 +571,8 @@ SampleTempo Player::decodedTempo(const QString &file) const
     Sample known;
     if (placed.token != 0 && placed.file == file)
         known = placed.sample;
-    if (!known && upcoming.file == file)
-        known = upcoming.sample;
+    if (!known && upcoming.next().file == file)
+        known = upcoming.next().sample;
     if (!known)
         known = keptSample(file);
     return known ? known->tempo : SampleTempo {};
@@ -706,8 +673,8 @@ void Player::restartAudio(qint64 offset)
     passSample = currentSample;
     passOffset = offset;
     passFrame = stream->servedFrames();
-    joinFrame = -1;
-    expected = {}; // frames counted for a change of rate mean nothing for a new start
+    grid->forgetJoin();
+    rates.forgetExpected(); // frames counted for a change of rate mean nothing for a new start
     dropEvents();
     prepareFrom(offset);
     if (!playing) {
@@ -727,11 +694,7 @@ void Player::restartAudio(qint64 offset)
         if (bar >= 0 && currentSample) {
             // Silence until the bar line, then the sample, at the deck frame of that moment.
             planned = Planned::None;
-            const qint64 at = msToFrames(clock().streamMsAt(bar));
-            passFrame = at;
-            joinFrame = at;
-            joinToken = currentToken;
-            stream->startAt(currentSample, currentToken, offset, at);
+            passFrame = grid->join(currentSample, currentToken, offset, bar);
         } else {
             // Served from the next frame read (the output may run already once it starts).
             passFrame = stream->servedFrames();
@@ -765,10 +728,10 @@ void Player::dropEvents()
 
 void Player::prepareUpcoming()
 {
-    dropDrawnAhead();
+    upcoming.dropDrawn();
     if (!library && !history.hasFuture())
         return;
-    Upcoming next;
+    UpcomingSamples::Entry next;
     if (history.hasFuture()) {
         next.file = history.nextFuture().file;
         next.bpm = history.nextFuture().baseBpm;
@@ -779,36 +742,37 @@ void Player::prepareUpcoming()
         next.bpm = bpm;
     }
     if (next.file.isEmpty()) {
-        upcoming = {};
+        upcoming.next() = {};
         stream->queue(nullptr, 0);
         return;
     }
     next.file = QDir::toNativeSeparators(next.file);
     next.token = newToken();
     next.sample = keptSample(next.file);
-    upcoming = next;
-    if (upcoming.sample) {
+    upcoming.next() = next;
+    if (next.sample) {
         queueUpcoming();
         return;
     }
     stream->queue(nullptr, 0);
-    const quint64 token = upcoming.token;
-    decode(upcoming.file, [this, token](Sample decoded, QString reason) {
-        if (upcoming.token != token)
+    const quint64 token = next.token;
+    decode(next.file, [this, token](Sample decoded, QString reason) {
+        UpcomingSamples::Entry &entry = upcoming.next();
+        if (entry.token != token)
             return;
         if (!decoded) {
             // Known before it is queued: a broken file never reaches the stream.
             currentFailure = reason;
-            failedFile = upcoming.file;
-            qCDebug(lcPlayer) << "row" << id << "cannot play the next" << upcoming.file << reason << "broken in a row:" << failures + 1;
-            if (++failures >= kMaxFailures || upcoming.fromForward) {
-                upcoming = {};
+            failedFile = entry.file;
+            qCDebug(lcPlayer) << "row" << id << "cannot play the next" << entry.file << reason << "broken in a row:" << failures + 1;
+            if (++failures >= kMaxFailures || entry.fromForward) {
+                entry = {};
                 return;
             }
             prepareUpcoming();
             return;
         }
-        upcoming.sample = std::move(decoded);
+        entry.sample = std::move(decoded);
         queueUpcoming();
     });
 }
@@ -817,44 +781,18 @@ void Player::queueUpcoming()
 {
     // A hidden row plays its sample once and does not move on by itself. While the current
     // sample decodes the stream is silent, and must not take the next one for want of it.
-    upcoming.servedAt = -1;
-    drawnAhead.clear(); // queue() below takes them out of the stream
-    upcoming.inStream = upcoming.sample && currentSample && !disabled;
-    if (upcoming.inStream) {
-        keep(upcoming.sample, upcoming.token);
-        stream->queue(upcoming.sample, upcoming.token);
+    if (upcoming.queueNext(currentSample && !disabled)) {
         placePressedNext();
         drawAhead();
-    } else {
-        stream->queue(nullptr, 0);
     }
-}
-
-Player::Upcoming *Player::drawnItem(quint64 token)
-{
-    if (token != 0 && upcoming.token == token)
-        return &upcoming;
-    for (Upcoming &item : drawnAhead)
-        if (item.token == token)
-            return &item;
-    return nullptr;
 }
 
 void Player::drawAhead()
 {
     if (disabled || repeat || planned != Planned::None || !library || history.hasFuture()
-        || failures >= kMaxFailures || drawnAhead.size() >= kMostDrawnAhead)
+        || failures >= kMaxFailures || !upcoming.wantsAnother())
         return;
-    PcmStream::Event served;
-    const bool switched = stream->lastSwitch(&served) && served.kind == PcmStream::Event::Started;
-    if (Upcoming *item = switched ? drawnItem(served.token) : nullptr; item && item->servedAt < 0)
-        item->servedAt = served.streamFrame;
-    // One more once the stream has gone on to the last one drawn, or while those drawn are too
-    // short to cover the output's read-ahead.
-    const Upcoming &last = drawnAhead.empty() ? upcoming : drawnAhead.back();
-    if (!last.inStream || last.fromForward || (last.servedAt < 0 && framesDrawnAhead() >= kDrawAheadFrames))
-        return;
-    Upcoming next;
+    UpcomingSamples::Entry next;
     int bpm = -1;
     next.file = library->randomSample(sampleType, bpm);
     if (next.file.isEmpty())
@@ -863,14 +801,14 @@ void Player::drawAhead()
     next.bpm = bpm;
     next.token = newToken();
     const Sample kept = keptSample(next.file);
-    drawnAhead.push_back(next);
+    upcoming.drawAfter(next);
     const quint64 token = next.token;
     if (kept) {
         takeDrawnAhead(token, kept);
         return;
     }
     decode(next.file, [this, token](Sample decoded, QString reason) {
-        Upcoming *item = drawnItem(token);
+        UpcomingSamples::Entry *item = upcoming.find(token);
         if (!item)
             return;
         if (!decoded) {
@@ -878,22 +816,14 @@ void Player::drawAhead()
             failedFile = item->file;
             qCDebug(lcPlayer) << "row" << id << "cannot play one drawn ahead" << item->file << reason << "broken in a row:" << failures + 1;
             ++failures;
-            if (item == &upcoming)
+            if (item == &upcoming.next())
                 prepareUpcoming();
             else
-                drawnAhead.pop_back(); // the next poll draws another one
+                upcoming.dropLastDrawn(); // the next poll draws another one
             return;
         }
         takeDrawnAhead(token, std::move(decoded));
     });
-}
-
-qint64 Player::framesDrawnAhead() const
-{
-    qint64 frames = upcoming.sample ? upcoming.sample->frames() : 0;
-    for (const Upcoming &item : drawnAhead)
-        frames += item.sample ? item.sample->frames() : 0;
-    return frames;
 }
 
 void Player::takeDrawnAhead(quint64 token, Sample ready)
@@ -903,14 +833,14 @@ void Player::takeDrawnAhead(quint64 token, Sample ready)
     const double rate = rateWantedAt(wallClockMs());
     if (!ready->streamed() && !sameRate(ready->rate, rate)) {
         stretch(std::move(ready), rate, [this, token](Sample stretched) {
-            if (Upcoming *item = drawnItem(token); item && stretched) {
+            if (UpcomingSamples::Entry *item = upcoming.find(token); item && stretched) {
                 item->sample = std::move(stretched);
                 appendDrawnAhead();
             }
         });
         return;
     }
-    if (Upcoming *item = drawnItem(token)) {
+    if (UpcomingSamples::Entry *item = upcoming.find(token)) {
         item->sample = std::move(ready);
         appendDrawnAhead();
     }
@@ -918,153 +848,70 @@ void Player::takeDrawnAhead(quint64 token, Sample ready)
 
 void Player::appendDrawnAhead()
 {
-    // In the order drawn: one still decoding or stretching holds back those after it.
-    if (disabled || !currentSample || !upcoming.sample)
+    if (disabled || !currentSample || !upcoming.next().sample)
         return;
-    if (!upcoming.inStream) {
-        // Drawn after the sample heard last, and ready only now: the stream waits for it.
-        keep(upcoming.sample, upcoming.token);
-        stream->queue(upcoming.sample, upcoming.token);
-        upcoming.inStream = true;
+    if (upcoming.queueNextLate())
         placePressedNext();
-    }
-    for (Upcoming &item : drawnAhead) {
-        if (item.inStream)
-            continue;
-        if (!item.sample)
-            return;
-        keep(item.sample, item.token);
-        item.inStream = stream->append(item.sample, item.token);
-        if (!item.inStream)
-            return;
-    }
-    drawAhead();
-}
-
-bool Player::withdrawDrawnAhead()
-{
-    // From the last one back, as long as the stream has not gone on to it.
-    while (!drawnAhead.empty()) {
-        const Upcoming &last = drawnAhead.back();
-        if (last.inStream && !stream->unqueue(last.token))
-            return false;
-        drawnAhead.pop_back();
-    }
-    return true;
-}
-
-void Player::dropDrawnAhead()
-{
-    withdrawDrawnAhead();
-    drawnAhead.clear();
+    if (upcoming.appendDrawn())
+        drawAhead();
 }
 
 void Player::placePressedNext()
 {
     if (!std::exchange(nextOnceDecoded, false) || !playing)
         return;
-    if (!placeOnBar(upcoming.sample, upcoming.token, Planned::Next))
+    if (!placeOnBar(upcoming.next().sample, upcoming.next().token, Planned::Next))
         doNext();
 }
 
 double Player::earliestSwitchMs() const
 {
-    if (!clock().running())
-        return wallClockMs();
-    return clock().wallMsFor(framesToMs(stream->servedFrames()) + kSwitchMarginMs);
+    return grid->earliestSwitchMs();
 }
 
 double Player::nextBarLineMs(double earliestMs) const
 {
-    if (!playing || disabled || ownBarLinesHidden || !hasBpm() || !passSample || passSample->frames() == 0 || !clock().running())
+    if (!playing || disabled || grid->ownLinesHidden() || !hasBpm() || !passSample || passSample->frames() == 0 || !clock().running())
         return -1.0;
-    // Counted in the sample's own frames, where a bar lasts the same at any rate: the copy heard
-    // now, moved on by what a rate set but not heard yet owes it (the copy that carries the rate
-    // catches up on it), then on at the rates wanted from then on.
     const double heardRate = passSample->rate;
-    const double barFrames = 4 * 60.0 * PcmFormat::kRate / track.baseBpm;
-    const double lengthFrames = double(passSample->frames()) * heardRate;
-    double streamMs = clock().streamMsAt(earliestMs);
-    // A sample pressed on and placed ahead: the pass heard until then keeps the copy it has (no
-    // catch-up comes before that switch), and the switch itself is on a bar line.
-    const bool placedAhead = planned != Planned::None && plannedFrame > msToFrames(streamMs);
-    double from = 0;
-    if (placedAhead) {
-        from = double(passOffset + msToFrames(streamMs) - passFrame) * heardRate;
-    } else if (msToFrames(streamMs) <= passFrame) {
-        // A pass placed ahead (a start on a bar line) counts from its first frame.
-        streamMs = framesToMs(passFrame);
-        from = double(passOffset) * heardRate;
-    } else {
-        from = double(passOffset + msToFrames(streamMs) - passFrame) * heardRate
-            + owedFrames(std::max(framesToMs(passFrame), streamMs - kMaxCatchUpMs), streamMs, heardRate);
+    const BarPlacement::Pass pass { passSample->frames(), heardRate, passFrame, passOffset, track.baseBpm };
+    BarPlacement::Ahead ahead;
+    if (planned != Planned::None)
+        ahead.pressedFrame = plannedFrame;
+    ahead.rate = double(targetRate());
+    if (const RateSchedule::Expected &expected = rates.expected(); expected.atMs >= 0) {
+        ahead.changeStreamMs = clock().streamMsAt(expected.atMs);
+        ahead.changeRate = expected.rate;
     }
-    double target = std::ceil(std::max(0.0, from) / barFrames) * barFrames;
-    if (target > lengthFrames) // the next pass starts where this one ends, on a bar line of its own
-        target = lengthFrames + std::ceil(std::max(0.0, from - lengthFrames) / barFrames) * barFrames;
-
-    // From `from` to `target` at the rate wanted now, and at the one expected from its moment on.
-    double remaining = target - from;
-    if (placedAhead)
-        return clock().wallMsFor(std::min(streamMs + remaining / heardRate * 1000.0 / PcmFormat::kRate, framesToMs(plannedFrame)));
-    double rate = double(targetRate());
-    if (const double changeStreamMs = expected.atMs >= 0 ? clock().streamMsAt(expected.atMs) : -1.0; changeStreamMs > streamMs) {
-        const double before = (changeStreamMs - streamMs) / 1000.0 * PcmFormat::kRate * rate;
-        if (remaining > before) {
-            remaining -= before;
-            streamMs = changeStreamMs;
-            rate = expected.rate;
-        }
-    }
-    if (rate <= 0)
-        return -1.0;
-    return clock().wallMsFor(streamMs + remaining / rate * 1000.0 / PcmFormat::kRate);
+    const auto owed = [this, heardRate](double fromMs, double toMs) { return rates.owedSince(fromMs, toMs, heardRate); };
+    const std::optional<double> bar = BarPlacement::nextOwnBarLine(pass, ahead, clock().streamMsAt(earliestMs), owed);
+    return bar ? clock().wallMsFor(*bar) : -1.0;
 }
 
 void Player::followGrid()
 {
-    if (joinFrame < 0 || !playing || !barLineFinder || !clock().running())
+    if (!playing)
         return;
-    // The line the start was placed on has moved by a few ms at most: asked from a little before
-    // the start, the grid gives the same line where it is now.
-    constexpr double kLineMovesMs = 100.0;
-    ownBarLinesHidden = true;
-    const double bar = barLineFinder(std::max(earliestSwitchMs(), clock().wallMsFor(framesToMs(joinFrame)) - kLineMovesMs));
-    ownBarLinesHidden = false;
-    if (bar < 0)
-        return;
-    const qint64 at = msToFrames(clock().streamMsAt(bar));
-    if (at == joinFrame)
-        return;
-    if (!stream->moveStart(joinToken, at)) {
-        joinFrame = -1; // heard already, or too near to move
-        return;
+    if (const std::optional<qint64> at = grid->followGrid()) {
+        qCDebug(lcPlayer) << "row" << id << "joins at frame" << *at;
+        passFrame = *at;
     }
-    qCDebug(lcPlayer) << "row" << id << "joins at frame" << at << "instead of" << joinFrame;
-    joinFrame = at;
-    passFrame = at;
 }
 
 double Player::nextBarMs() const
 {
-    if (!barLineFinder)
-        return -1.0;
-    return barLineFinder(earliestSwitchMs());
+    return grid->nextBarMs();
 }
 
 bool Player::placeOnBar(Sample sample, quint64 token, Planned kind)
 {
-    // A copy at another rate on its way in gives way to the switch; another switch does not.
-    if (!sample || !playing || !clock().running() || (stream->jumpPending() && !stream->continuationPending()))
+    if (!playing)
         return false;
-    const double bar = nextBarMs();
-    if (bar < 0)
+    const std::optional<qint64> at = grid->placeSwitch(sample, token);
+    if (!at)
         return false;
-    keep(sample, token);
-    stream->queue(nullptr, 0);
-    plannedFrame = msToFrames(clock().streamMsAt(bar));
-    stream->jump(sample, token, 0, plannedFrame);
-    expected = {}; // the jump takes the place of a copy made ready for it; the controller tells anew
+    plannedFrame = *at;
+    rates.forgetExpected(); // the jump takes the place of a copy made ready for it; the controller tells anew
     planned = kind;
     plannedToken = token;
     plannedSample = sample;
@@ -1073,7 +920,7 @@ bool Player::placeOnBar(Sample sample, quint64 token, Planned kind)
     else if (repeat)
         plannedBpm = track.baseBpm;
     else
-        plannedBpm = upcoming.bpm > kMinUsableBpm ? upcoming.bpm : sample->tempo.bpm;
+        plannedBpm = upcoming.next().bpm > kMinUsableBpm ? upcoming.next().bpm : sample->tempo.bpm;
     // The other rows hear of it now, so that their rates change on the same bar line.
     reportSeam();
     return true;
@@ -1101,21 +948,21 @@ Player::Seam Player::nextSeam() const
 {
     if (playing && !disabled && planned != Planned::None && clock().running())
         return { clock().wallMsFor(framesToMs(plannedFrame)), plannedBpm, true, planned == Planned::Previous };
-    if (!playing || disabled || repeat || !upcoming.sample || !currentSample || !clock().running()
+    if (!playing || disabled || repeat || !upcoming.next().sample || !currentSample || !clock().running()
         || planned != Planned::None)
         return {};
     // A copy at another rate on its way into the stream moves the seam only if it is heard before
     // it; until it is served, the seam last worked out stands.
     if (stream->jumpPending())
-        return knownSeam.token == upcoming.token ? knownSeam.seam : Seam {};
+        return knownSeam.token == upcoming.next().token ? knownSeam.seam : Seam {};
     PcmStream::Event served;
     if (!stream->lastSwitch(&served))
         return {};
     qint64 seamFrame = 0;
-    if (served.token == upcoming.token && served.kind == PcmStream::Event::Started) {
+    if (served.token == upcoming.next().token && served.kind == PcmStream::Event::Started) {
         seamFrame = served.streamFrame; // served already, not heard yet
-    } else if (upcoming.servedAt >= 0) {
-        seamFrame = upcoming.servedAt; // served, and the stream has gone on past it
+    } else if (upcoming.next().servedAt >= 0) {
+        seamFrame = upcoming.next().servedAt; // served, and the stream has gone on past it
     } else if (served.token == currentToken) {
         const Sample heard = keptSample(served.sample);
         if (!heard)
@@ -1126,15 +973,15 @@ Player::Seam Player::nextSeam() const
         const double wanted = rateWantedAt(wallClockMs());
         if (!sameRate(heard->rate, wanted) && wanted > 0) {
             const qint64 from = std::max(stream->servedFrames(), served.streamFrame);
-            const double sourceFrame = caughtUpSourceFrame(served.offset + from - served.streamFrame, heard->rate, served.copySince, from);
+            const double sourceFrame = rates.caughtUpSourceFrame(served.offset + from - served.streamFrame, heard->rate, served.copySince, from);
             const double sourceLeft = std::max(0.0, double(heard->frames()) * heard->rate - sourceFrame);
             seamFrame = from + qint64(std::llround(sourceLeft / wanted));
         }
     } else {
         return {};
     }
-    const int bpm = upcoming.bpm > kMinUsableBpm ? upcoming.bpm : upcoming.sample->tempo.bpm;
-    knownSeam = { { clock().wallMsFor(framesToMs(seamFrame)), bpm }, upcoming.token };
+    const int bpm = upcoming.next().bpm > kMinUsableBpm ? upcoming.next().bpm : upcoming.next().sample->tempo.bpm;
+    knownSeam = { { clock().wallMsFor(framesToMs(seamFrame)), bpm }, upcoming.next().token };
     return knownSeam.seam;
 }
 
@@ -1151,11 +998,9 @@ void Player::reportSeam()
 void Player::expectRate(float trackRate, double atMs)
 {
     const double rate = double(trackRate) + double(sliderOffset());
-    // The seam's moment is known to a ms or so and moves a little as the clock learns.
-    if (std::abs(expected.atMs - atMs) < kSameSeamMs && sameRate(expected.rate, rate))
+    if (!rates.expect(rate, atMs))
         return;
     qCDebug(lcPlayer) << "row" << id << "expects rate" << rate << "in" << atMs - wallClockMs() << "ms";
-    expected = { rate, atMs };
     syncRate();
 }
 
@@ -1186,7 +1031,7 @@ void Player::processHeardEvents(qint64 heardFrame)
             if (event.kind == PcmStream::Event::Continued && passSample) {
                 if (event.token == currentToken)
                     currentSample = passSample;
-                if (Upcoming *item = drawnItem(event.token))
+                if (UpcomingSamples::Entry *item = upcoming.find(event.token))
                     item->sample = passSample;
             }
             break;
@@ -1214,12 +1059,12 @@ void Player::processHeardEvents(qint64 heardFrame)
 
 void Player::heardSwitch(quint64 token)
 {
-    if (token == upcoming.token && upcoming.sample) {
+    if (token == upcoming.next().token && upcoming.next().sample) {
         // The stream moved on at the sample's end (or at a bar line, pressed): now it is heard,
         // the row does what next() does, with the audio already in place. Only a row that went on
         // by itself keeps its place among the matched rows; a press is a start.
         const bool pressed = planned == Planned::Next && token == plannedToken;
-        placed = { upcoming.file, upcoming.sample, token };
+        placed = { upcoming.next().file, upcoming.next().sample, token };
         planned = Planned::None;
         history.pushPast(track);
         movingOnByItself = !pressed;
@@ -1240,7 +1085,7 @@ void Player::heardSwitch(quint64 token)
 
 void Player::ranDry()
 {
-    if (upcoming.pending())
+    if (upcoming.next().pending())
         return; // still decoding: the stream takes it the moment it is queued
     if (!currentFailure.isEmpty() && failures >= kMaxFailures) {
         // Named is the sample that failed last, not the good one heard before it.
@@ -1269,7 +1114,7 @@ void Player::syncRate()
 {
     if (stretching || !playing || disabled || !clock().running())
         return;
-    dropPassedExpectation();
+    rates.dropPassedExpectation(wallClockMs(), double(targetRate()));
     if (stream->jumpPending()) {
         // One change at a time: a switch or a copy is on its way into the stream. The sample
         // queued after the current one is not part of it.
@@ -1293,6 +1138,7 @@ void Player::syncRate()
     // A change the tempo controller is about to make: its copy goes in at the frame heard then.
     // (At the row's own seam the sample drawn ahead starts at that rate instead.)
     const Seam seam = nextSeam();
+    const RateSchedule::Expected expected = rates.expected();
     const bool ownSeam = seam.heardMs >= 0 && std::abs(seam.heardMs - expected.atMs) < kSameSeamMs;
     // A change far ahead is made ready once it comes near: a copy waiting in the stream would
     // hold back any change that comes before it.
@@ -1303,9 +1149,9 @@ void Player::syncRate()
         if (sameSampleThen && at >= servedFrame + msToFrames(kSwitchMarginMs)) {
             qCDebug(lcPlayer) << "row" << id << "makes ready" << heard->file << "at" << expected.rate << "for"
                               << expected.atMs - wallClockMs() << "ms from now";
-            const ExpectedRate planned = expected;
-            stretch(heard, expected.rate, [this, planned, at](Sample stretched) {
-                if (std::abs(expected.atMs - planned.atMs) >= kSameSeamMs || !stretched || !sameRate(stretched->rate, expected.rate)
+            stretch(heard, expected.rate, [this, planned = expected, at](Sample stretched) {
+                const RateSchedule::Expected &current = rates.expected();
+                if (std::abs(current.atMs - planned.atMs) >= kSameSeamMs || !stretched || !sameRate(stretched->rate, current.rate)
                     || at < stream->servedFrames() + msToFrames(kSwitchMarginMs))
                     return; // changed or too late meanwhile: the poll goes on from what is wanted now
                 continueInCopy(stretched, at);
@@ -1321,25 +1167,25 @@ void Player::syncUpcomingRate()
     // The sample drawn ahead is made ready at the rate it will most likely start at. A row that
     // repeats does not go on to it: it is made ready once repeat is turned off.
     // A sample placed on a bar line is a switch of its own, not the queued one.
-    if (stretching || repeat || planned != Planned::None || !upcoming.sample || upcoming.token == unqueuedToken)
+    if (stretching || repeat || planned != Planned::None || !upcoming.next().sample || upcoming.next().token == unqueuedToken)
         return;
     PcmStream::Event served;
-    if (upcoming.servedAt >= 0 || (stream->lastSwitch(&served) && served.token == upcoming.token))
+    if (upcoming.next().servedAt >= 0 || (stream->lastSwitch(&served) && served.token == upcoming.next().token))
         return; // served already: it changes as the current sample does
     const Seam seam = nextSeam();
     const double startRate = rateWantedAt(seam.heardMs >= 0 ? seam.heardMs : wallClockMs());
-    if (sameRate(upcoming.sample->rate, startRate))
+    if (sameRate(upcoming.next().sample->rate, startRate))
         return;
-    const quint64 token = upcoming.token;
-    qCDebug(lcPlayer) << "row" << id << "stretches the next sample" << upcoming.file << "to" << startRate;
-    stretch(upcoming.sample, startRate, [this, token](Sample stretched) {
-        if (upcoming.token != token || !stretched)
+    const quint64 token = upcoming.next().token;
+    qCDebug(lcPlayer) << "row" << id << "stretches the next sample" << upcoming.next().file << "to" << startRate;
+    stretch(upcoming.next().sample, startRate, [this, token](Sample stretched) {
+        if (upcoming.next().token != token || !stretched)
             return;
         keep(stretched, token);
         const bool requeued = stream->requeue(stretched, token);
         qCDebug(lcPlayer) << "row" << id << "next sample at rate" << stretched->rate << (requeued ? "queued" : "too late");
         if (requeued)
-            upcoming.sample = stretched;
+            upcoming.next().sample = stretched;
         else
             unqueuedToken = token; // not in the queue (any more): no use making it again
     });
@@ -1374,19 +1220,7 @@ void Player::syncPlacedRate()
 
 double Player::rateWantedAt(double wallMs) const
 {
-    if (expected.atMs >= 0 && wallMs >= expected.atMs - kSameSeamMs)
-        return expected.rate;
-    return double(targetRate());
-}
-
-void Player::dropPassedExpectation()
-{
-    // Done once the controller has set what was expected, or given up when it never does: the
-    // row then changes as it would have without the warning.
-    const double now = wallClockMs();
-    if (expected.atMs >= 0 && now > expected.atMs
-        && (sameRate(double(targetRate()), expected.rate) || now > expected.atMs + kExpectedGraceMs))
-        expected = {};
+    return rates.wantedAt(wallMs, double(targetRate()));
 }
 
 void Player::continueAtRate(const Sample &stretched)
@@ -1413,7 +1247,7 @@ bool Player::continueInCopy(const Sample &copy, qint64 at)
             return false; // the next sample starts first; its own copy follows
         position %= heard->frames();
     }
-    const double sourceFrame = caughtUpSourceFrame(position, heard->rate, served.copySince, at);
+    const double sourceFrame = rates.caughtUpSourceFrame(position, heard->rate, served.copySince, at);
     const double owed = sourceFrame - double(position) * heard->rate;
     const qint64 length = copy->frames();
     qint64 offset = qint64(std::llround(sourceFrame / copy->rate)) % length;
@@ -1433,23 +1267,6 @@ double Player::timelineMsAt(double wallMs) const
     if (clock().paused())
         return clock().heardMs(qint64(wallMs));
     return framesToMs(engine->readHead());
-}
-
-double Player::caughtUpSourceFrame(qint64 position, double heardRate, qint64 copySince, qint64 atFrame) const
-{
-    // Where the copy heard will be at that frame, in the sample's own frames, moved on by what
-    // the rates asked for would have gained on it since it has been heard.
-    const double atMs = framesToMs(atFrame);
-    return double(position) * heardRate + owedFrames(std::max(atMs - kMaxCatchUpMs, framesToMs(copySince)), atMs, heardRate);
-}
-
-double Player::owedFrames(double fromMs, double toMs, double heardRate) const
-{
-    // A change the controller is about to make counts from its moment.
-    std::optional<RateChanges::Change> coming;
-    if (expected.atMs >= 0)
-        coming = RateChanges::Change { timelineMsAt(expected.atMs), expected.rate };
-    return rateChanges.owedFrames(fromMs, toMs, heardRate, coming);
 }
 
 void Player::updatePosition(qint64 heardFrame)

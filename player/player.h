@@ -1,6 +1,5 @@
 #pragma once
 
-#include <deque>
 #include <functional>
 #include <memory>
 
@@ -11,12 +10,14 @@
 #include <QWidget>
 
 #include "library/sampletempo.h"
+#include "player/barplacement.h"
 #include "player/heardclock.h"
 #include "player/keptsamples.h"
 #include "player/positionsliderview.h"
-#include "player/ratechanges.h"
+#include "player/rateschedule.h"
 #include "player/trackhistory.h"
 #include "player/trackinfo.h"
+#include "player/upcomingsamples.h"
 
 class QAbstractButton;
 class QAbstractSlider;
@@ -41,9 +42,8 @@ class Player : public QWidget {
 
 public:
     using Sample = std::shared_ptr<const DecodedSample>;
-    // The wall time (ms of a QElapsedTimer's clock, see wallClockMs()) of the first bar line of
-    // the deck's grid at or after the given time; negative when there is no grid to follow.
-    using BarLineFinder = std::function<double(double earliestMs)>;
+    // The wall time of the deck grid's first bar line at or after a given time (see BarPlacement).
+    using BarLineFinder = BarPlacement::BarLineFinder;
     // The tempo of a sample file (its name's BPM, else one found in the sound). Called on the
     // decoding thread, for every sample before it is queued; several rows may call it at once.
     using TempoFinder = std::function<SampleTempo(const QString &path)>;
@@ -66,7 +66,7 @@ public:
 
     // With a finder set, next(), previous() and play() on a row that was not playing take effect
     // on the next bar line of the grid it gives; without one (or with no grid) at once.
-    void setBarLineFinder(BarLineFinder finder) { barLineFinder = std::move(finder); }
+    void setBarLineFinder(BarLineFinder finder) { grid->setFinder(std::move(finder)); }
     // Wall clock shared by every player and the deck's grid, in ms.
     static double wallClockMs();
     // The first bar line (4 beats of the sample's own BPM, counted from its first frame) heard
@@ -92,7 +92,7 @@ public:
     Seam nextSeam() const;
     // Seams of several rows this close together are heard as one: the rows report them within a
     // poll or two of each other.
-    static constexpr double kSameSeamMs = 20.0;
+    static constexpr double kSameSeamMs = RateSchedule::kSameSeamMs;
     // The tempo controller will set the row's rate factor to trackRate once another row's seam
     // (or this row's own) is heard at wall time atMs. The row makes its copy at that rate now
     // and puts it in the stream at that moment, so that the rows change together rather than
@@ -179,17 +179,6 @@ public slots:
     void playPauseToggle();
 
 private:
-    // A sample drawn ahead of time, decoded while the one before it plays.
-    struct Upcoming {
-        QString file;
-        int bpm = -1;             // as the library read it from the name
-        bool fromForward = false; // taken from the forward history, not drawn
-        Sample sample;            // null while decoding
-        quint64 token = 0;
-        qint64 servedAt = -1;     // the stream frame it started at, once the stream went on to it
-        bool inStream = false;    // queued in the stream (or served by it)
-        bool pending() const { return !file.isEmpty(); }
-    };
     // A switch placed in the stream ahead of time, acted on when it is heard.
     enum class Planned { None, Next, Previous };
 
@@ -221,12 +210,8 @@ private:
     void queueUpcoming();
     void placePressedNext();
     void drawAhead();
-    qint64 framesDrawnAhead() const;
     void takeDrawnAhead(quint64 token, Sample ready);
     void appendDrawnAhead();
-    bool withdrawDrawnAhead();
-    void dropDrawnAhead();
-    Upcoming *drawnItem(quint64 token);
     bool placeOnBar(Sample sample, quint64 token, Planned kind);
     void processHeardEvents(qint64 heardFrame);
     void heardSwitch(quint64 token);
@@ -239,7 +224,6 @@ private:
     bool continueInCopy(const Sample &copy, qint64 atFrame);
     double rateWantedAt(double wallMs) const;
     void syncUpcomingRate();
-    void dropPassedExpectation();
     void reportSeam();
     Sample keptSample(const QString &file) const;
     void updatePosition(qint64 heardFrame);
@@ -264,7 +248,6 @@ private:
     QString currentFailure;
     QString failedFile; // the sample drawn ahead that failed last
 
-    BarLineFinder barLineFinder;
     const TempoFinder tempoFinder; // read by the decoding thread: never changed after construction
     bool tempoPending = false;     // the sample has no name BPM and its tempo is still being looked for
 
@@ -281,39 +264,21 @@ private:
     Sample currentSample;       // decoded frames of track.file, once known
     quint64 currentToken = 0;   // the stream's number for currentSample as last placed
     quint64 decodeGeneration = 0;
-    Upcoming upcoming;
-    // Samples after `upcoming`, each drawn once the stream has gone on to the one before it: short
-    // samples follow each other faster than the output's read-ahead lets the GUI hear them.
-    std::deque<Upcoming> drawnAhead;
     Planned planned = Planned::None;
     bool nextOnceDecoded = false; // next() pressed on the grid while the sample after was decoding
     // libvlc plays every stream at 1; the row's rate is in the copy of the sample it serves.
-    double lastRate = 1.0;   // the rate the row was last set to
     bool stretching = false; // a copy at another rate is being made
-    // The rates the row was set to lately, on the deck's timeline.
-    RateChanges rateChanges;
-    double owedFrames(double fromTimelineMs, double toTimelineMs, double heardRate) const;
-    // The sample's own frame at stream frame atFrame, for a copy at heardRate that plays its
-    // frame `position` there and has been heard since copySince, caught up on what it owes.
-    double caughtUpSourceFrame(qint64 position, double heardRate, qint64 copySince, qint64 atFrame) const;
+    // The rates the row is set to, and about to be set to.
+    RateSchedule rates;
     // The deck time heard at a wall time; while the deck is paused or stopped, where it goes on.
     double timelineMsAt(double wallMs) const;
     quint64 plannedToken = 0;
     qint64 plannedFrame = 0; // the stream frame the planned switch is served at
-    // A start placed on the grid's bar line (a row joining others), until it is heard.
-    qint64 joinFrame = -1;
-    quint64 joinToken = 0;
-    mutable bool ownBarLinesHidden = false; // while the row asks the grid where its own start goes
     int plannedBpm = -1;     // its sample's own BPM
     Sample plannedSample;    // the copy the stream's jump holds
     // A switch placed on a bar line starts its sample at the rate the controller sets then.
     void syncPlacedRate();
     quint64 unqueuedToken = 0; // a sample drawn ahead that the stream's queue no longer holds
-    // A change of rate the tempo controller is known to make at wall time atMs (see expectRate).
-    struct ExpectedRate {
-        double rate = 1.0;    // the rate the row's audio plays at from then on
-        double atMs = -1.0;   // none while negative
-    } expected;
     // What nextSeam() told last, for SeamKnown.
     Seam reportedSeam;
     // The seam last worked out from the stream, and the sample drawn ahead it goes on to.
@@ -322,6 +287,10 @@ private:
         quint64 token = 0;
     } knownSeam;
     KeptSamples keptAlive;
+    // The samples drawn to play after the current one.
+    UpcomingSamples upcoming;
+    // Where the row's moves go on the deck's grid; made with the engine's clock.
+    std::unique_ptr<BarPlacement> grid;
     // A switch that is already in the stream, for playFile() to take as it is.
     struct Placed {
         QString file;
