@@ -81,7 +81,7 @@ MainWindow::MainWindow(bool checkForUpdatesAtStart)
     layout->addWidget(logo);
 
     // Made in place: moving a finished form under the window would polish it all again.
-    deck = new QTplayerCtl(central, std::move(libraryContents));
+    deck = new QTplayerCtl(central, std::move(libraryContents), Player::FirstDecodes::WhenReleased);
     deck->setMinimumSize(300, 200);
     layout->addWidget(deck);
 
@@ -105,9 +105,10 @@ MainWindow::MainWindow(bool checkForUpdatesAtStart)
     setMinimumSize(370, 160);
     resize(windowWidth, windowHeight);
 
-    // What the first picture does not need waits until it is on screen; playing before then
-    // makes the sound output on the spot.
+    // What the first picture does not need waits until it is on screen: the rows' first samples
+    // are decoded and the sound output is made then, or on the spot for a play before.
     afterFirstPaint = new AfterFirstPaint(this);
+    afterFirstPaint->add([this] { deck->releaseFirstDecodes(); });
     afterFirstPaint->add([this] { deck->prepareOutput(); });
     afterFirstPaint->add([this] { remote->start(); });
     if (checkForUpdatesAtStart)

@@ -24,7 +24,6 @@ bool MprisState::operator==(const MprisState &other) const
 MprisService::MprisService(Actions actions, QObject *parent)
     : QObject(parent)
     , actions(std::move(actions))
-    , bus(QStringLiteral("unconnected"))
 {
     new MprisRootAdaptor(this);
     new MprisPlayerAdaptor(this);
@@ -32,9 +31,9 @@ MprisService::MprisService(Actions actions, QObject *parent)
 
 MprisService::~MprisService()
 {
-    if (registered) {
-        bus.unregisterObject(QLatin1String(kObjectPath));
-        bus.unregisterService(QLatin1String(kServiceName));
+    if (bus) {
+        bus->unregisterObject(QLatin1String(kObjectPath));
+        bus->unregisterService(QLatin1String(kServiceName));
     }
 }
 
@@ -53,7 +52,6 @@ bool MprisService::registerOn(QDBusConnection connection)
         return false;
     }
     bus = connection;
-    registered = true;
     return true;
 }
 
@@ -108,11 +106,11 @@ void MprisService::update(const MprisState &state)
     if (oldMetadata != newMetadata)
         changed.insert(QStringLiteral("Metadata"), newMetadata);
     current = state;
-    if (!registered || changed.isEmpty())
+    if (!bus || changed.isEmpty())
         return;
     QDBusMessage signal = QDBusMessage::createSignal(QLatin1String(kObjectPath),
                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
                                                      QStringLiteral("PropertiesChanged"));
     signal << QStringLiteral("org.mpris.MediaPlayer2.Player") << changed << QStringList();
-    bus.send(signal);
+    bus->send(signal);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QDBusConnection>
 #include <QList>
@@ -57,6 +58,6 @@ public:
 
 private:
     MprisState current;
-    QDBusConnection bus;
-    bool registered = false;
+    // Only once registered: even an unconnected QDBusConnection starts Qt's bus thread.
+    std::optional<QDBusConnection> bus;
 };

@@ -34,7 +34,8 @@ const char kPauseButtonStyle[] =
 
 } // namespace
 
-QTplayerCtl::QTplayerCtl(QWidget *parent, std::future<std::optional<Sampora::Contents>> libraryContents)
+QTplayerCtl::QTplayerCtl(QWidget *parent, std::future<std::optional<Sampora::Contents>> libraryContents,
+    Player::FirstDecodes firstDecodes)
     : QWidget(parent)
 {
     // The library's folders are walked while the form is built: the players draw from it next.
@@ -48,7 +49,7 @@ QTplayerCtl::QTplayerCtl(QWidget *parent, std::future<std::optional<Sampora::Con
     engine = std::make_unique<DeckEngine>(DeckEngine::standardArguments());
     engine->keepLoudnessIn(LoudnessScanner::defaultFile());
     mode = 3;
-    createPlayers();
+    createPlayers(firstDecodes);
     // The library draws from its own generator; anything using rand() still gets a sequence
     // of its own per run.
     std::srand(static_cast<unsigned>(std::time(nullptr)));
@@ -89,7 +90,7 @@ QTplayerCtl::~QTplayerCtl()
     delete library;
 }
 
-void QTplayerCtl::createPlayers()
+void QTplayerCtl::createPlayers(Player::FirstDecodes firstDecodes)
 {
     struct RowWidgets {
         QSlider *position;
@@ -112,7 +113,7 @@ void QTplayerCtl::createPlayers()
         QAbstractButton *hold = rows[id].hold;
         TempoDetector *detector = tempoDetector.get();
         auto *player = new Player(id, &position, &tempo, &library, &hold, rows[id].sampleType,
-            [detector](const QString &path) { return detector->tempoFor(path); }, engine.get());
+            [detector](const QString &path) { return detector->tempoFor(path); }, engine.get(), firstDecodes);
         if (id < 3)
             players[id] = player;
         else
@@ -322,6 +323,12 @@ RenderJob QTplayerCtl::mixToRender() const
 void QTplayerCtl::prepareOutput()
 {
     engine->prepareOutput();
+}
+
+void QTplayerCtl::releaseFirstDecodes()
+{
+    for (Player *player : allPlayers())
+        player->releaseFirstDecodes();
 }
 
 void QTplayerCtl::openSaveDialog(const QVector<TrackInfo> &tracks)

@@ -12,6 +12,7 @@
 #include "dialogs/mixreader.h"
 #include "library/sampletypes.h"
 #include "library/sampora.h"
+#include "player/player.h"
 #include "player/trackinfo.h"
 #include "render/renderjob.h"
 #include "ui_progressbars.h"
@@ -19,7 +20,6 @@
 class BarGrid;
 class DeckEngine;
 class QEvent;
-class Player;
 class TempoCTRL;
 class TempoDetector;
 
@@ -31,8 +31,10 @@ class QTplayerCtl : public QWidget, public Ui::progressBars {
 
 public:
     // Reads the library itself unless handed its contents being read (by a window that started
-    // that before building itself).
-    explicit QTplayerCtl(QWidget *parent = nullptr, std::future<std::optional<Sampora::Contents>> libraryContents = {});
+    // that before building itself). The rows decode the samples they draw at once, or, for a
+    // window whose first picture comes first, from releaseFirstDecodes() (or a play) on.
+    explicit QTplayerCtl(QWidget *parent = nullptr, std::future<std::optional<Sampora::Contents>> libraryContents = {},
+        Player::FirstDecodes firstDecodes = Player::FirstDecodes::AtOnce);
     ~QTplayerCtl() override;
 
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -52,6 +54,7 @@ public:
     // Sets up the sound output ahead of the first play, which would otherwise wait for it; the
     // window calls it once it is on screen.
     void prepareOutput();
+    void releaseFirstDecodes();
 
     Sampora *library = nullptr;
     // Ids 0 to 2 (rows 1 to 3), then ids 3 and 4 (added tracks 1 and 2): one sequence by id.
@@ -130,7 +133,7 @@ private:
     std::array<QWidget *, 5> addedTrack2Widgets() const;
     void hideRow(int index);
     void showRow(int index);
-    void createPlayers();
+    void createPlayers(Player::FirstDecodes firstDecodes);
     void createTempoController();
     void connectWidgets();
     void setPlayButtonStyle(bool showPause);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
@@ -43,7 +44,7 @@ using PcmFormat::msToFrames;
 } // namespace
 
 Player::Player(int id, QAbstractSlider **positionSlider, QAbstractSlider **tempoSlider, Sampora **library,
-    QAbstractButton **playPauseBox, int sampleType, TempoFinder findTempo, DeckEngine *deck)
+    QAbstractButton **playPauseBox, int sampleType, TempoFinder findTempo, DeckEngine *deck, FirstDecodes firstDecodes)
     : QWidget(nullptr)
     , sliderView(*positionSlider)
     , tempoFinder(std::move(findTempo))
@@ -87,8 +88,10 @@ Player::Player(int id, QAbstractSlider **positionSlider, QAbstractSlider **tempo
     if (!track.file.isEmpty()) {
         tempoPending = tempoFinder && !hasBpm();
         showPlayingTip();
+        holdingFirstDecodes = firstDecodes == FirstDecodes::WhenReleased;
         showFile(track.file, newToken(), nullptr);
         prepareUpcoming();
+        holdingFirstDecodes = false;
     }
 
     connect(engine, &DeckEngine::ticked, this, &Player::updateInterface);
@@ -296,6 +299,7 @@ void Player::adjustRate(float rate)
 
 void Player::play()
 {
+    releaseFirstDecodes();
     if (disabled)
         return;
     if (held())
@@ -549,9 +553,15 @@ Player::Sample Player::keptSample(const QString &file) const
     return keptAlive.byFile(file);
 }
 
+void Player::releaseFirstDecodes()
+{
+    for (std::function<void()> &task : std::exchange(heldDecodes, {}))
+        decoder.start(std::move(task));
+}
+
 void Player::decode(const QString &file, std::function<void(Sample, QString)> done)
 {
-    decoder.start([this, file, done = std::move(done)] {
+    std::function<void()> task = [this, file, done = std::move(done)] {
         QString reason;
         std::shared_ptr<DecodedSample> decoded = SampleDecoder::load(file, &reason);
         // Looked for here, off the GUI thread, so that a sample is matched from its first beat.
@@ -563,7 +573,14 @@ void Player::decode(const QString &file, std::function<void(Sample, QString)> do
         // The destructor waits for this task, so the player is still there to take the result.
         QMetaObject::invokeMethod(
             this, [done, sample, reason] { done(sample, reason); }, Qt::QueuedConnection);
-    });
+    };
+    if (holdingFirstDecodes) {
+        heldDecodes.push_back(std::move(task));
+        return;
+    }
+    // A later decode goes after the first ones, in the order asked for.
+    releaseFirstDecodes();
+    decoder.start(std::move(task));
 }
 
 SampleTempo Player::decodedTempo(const QString &file) const

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <QElapsedTimer>
 #include <QList>
@@ -48,10 +49,16 @@ public:
     // decoding thread, for every sample before it is queued; several rows may call it at once.
     using TempoFinder = std::function<SampleTempo(const QString &path)>;
 
+    // When the row starts decoding the samples it draws as it is made.
+    enum class FirstDecodes { AtOnce, WhenReleased };
+
     // Without a tempo finder a sample's BPM is its name's alone. Rows of one deck share its
-    // engine; without one the row has an engine of its own.
+    // engine; without one the row has an engine of its own. A row whose first decodes wait
+    // (for a window's first picture) starts them on releaseFirstDecodes(), or on whatever asks
+    // for a decode or a play before that.
     Player(int id, QAbstractSlider **positionSlider, QAbstractSlider **tempoSlider, Sampora **library,
-        QAbstractButton **playPauseBox, int sampleType, TempoFinder findTempo = {}, DeckEngine *deck = nullptr);
+        QAbstractButton **playPauseBox, int sampleType, TempoFinder findTempo = {}, DeckEngine *deck = nullptr,
+        FirstDecodes firstDecodes = FirstDecodes::AtOnce);
     ~Player() override;
 
     void play();
@@ -63,6 +70,7 @@ public:
     void setSampleType(int t);
     // The genre or the library changed: the sample drawn ahead is drawn again.
     void libraryChanged();
+    void releaseFirstDecodes();
 
     // With a finder set, next(), previous() and play() on a row that was not playing take effect
     // on the next bar line of the grid it gives; without one (or with no grid) at once.
@@ -256,6 +264,8 @@ private:
     DeckEngine *engine = nullptr;
     std::unique_ptr<PcmStream> stream;
     QThreadPool decoder;
+    bool holdingFirstDecodes = false;
+    std::vector<std::function<void()>> heldDecodes; // in the order asked for
     bool audioPaused = false;   // paused (resumes where it was) rather than stopped
     float pausedPosition = 0.0f; // heardPosition() while paused
     qint64 startOffset = 0;     // where the sample starts on play(): a seek while not playing

@@ -1,5 +1,7 @@
 // What a row does when the deck, the tempo controller and the user drive it: history,
 // hold and hidden rows, play rates read back from libvlc, and the order of its signals.
+#include <atomic>
+
 #include <QLoggingCategory>
 #include <QTest>
 
@@ -32,6 +34,8 @@ class TestPlayerControl : public QObject {
 
 private slots:
     void constructionLoadsWithoutPlaying();
+    void firstDecodesWaitUntilAskedFor_data();
+    void firstDecodesWaitUntilAskedFor();
     void previousAndNextWalkTheHistory();
     void historyKeepsTheLatest999();
     void heldRowStaysSilentUntilReleased();
@@ -68,6 +72,41 @@ void TestPlayerControl::constructionLoadsWithoutPlaying()
     QCOMPARE(plain.player->bpm(), 1);
     QCOMPARE(plain.player->currentTrack().bpm, 1);
     QCOMPARE(plain.player->currentTrack().baseBpm, 1);
+}
+
+void TestPlayerControl::firstDecodesWaitUntilAskedFor_data()
+{
+    QTest::addColumn<QString>("ask");
+    QTest::newRow("released") << QStringLiteral("release");
+    QTest::newRow("played") << QStringLiteral("play");
+    QTest::newRow("moved on") << QStringLiteral("next");
+}
+
+// A window's rows decode nothing before its first picture, yet a row asked to play or to move
+// on before then does not wait for that picture.
+void TestPlayerControl::firstDecodesWaitUntilAskedFor()
+{
+    QFETCH(QString, ask);
+    // The tempo finder runs once in every decode.
+    auto decodes = std::make_shared<std::atomic<int>>(0);
+    PlayerRig rig(longSamples(3), Bass, 0, [decodes](const QString &) {
+        ++*decodes;
+        return SampleTempo {};
+    }, Player::FirstDecodes::WhenReleased);
+    Player &player = *rig.player;
+    QTest::qWait(300);
+    QCOMPARE(decodes->load(), 0);
+
+    if (ask == QLatin1String("release"))
+        player.releaseFirstDecodes();
+    else if (ask == QLatin1String("play"))
+        player.play();
+    else
+        player.next();
+    // The sample drawn at construction and the one drawn after it, then any that was asked for.
+    QTRY_VERIFY(decodes->load() >= 2);
+    if (ask == QLatin1String("play"))
+        QTRY_COMPARE(player.playback().state(), VlcPlayback::Playing);
 }
 
 void TestPlayerControl::previousAndNextWalkTheHistory()

@@ -39,7 +39,7 @@ public:
     };
 
     explicit PlayerRig(const QList<Sample> &samples, int sampleType = Bass, int id = 0,
-        Player::TempoFinder findTempo = {})
+        Player::TempoFinder findTempo = {}, Player::FirstDecodes firstDecodes = Player::FirstDecodes::AtOnce)
     {
         for (const Sample &sample : samples) {
             const QString file = folder() + QLatin1Char('/') + sample.name;
@@ -62,7 +62,8 @@ public:
         QAbstractSlider *tempo = &tempoSlider;
         QAbstractButton *hold = &holdBox;
         Sampora *model = library.get();
-        player = std::make_unique<Player>(id, &position, &tempo, &model, &hold, sampleType, std::move(findTempo));
+        player = std::make_unique<Player>(
+            id, &position, &tempo, &model, &hold, sampleType, std::move(findTempo), nullptr, firstDecodes);
         QObject::connect(player.get(), &Player::Playing,
             [this](int pid) { events << QStringLiteral("Playing(%1)").arg(pid); });
         QObject::connect(player.get(), &Player::Stopped,
