@@ -517,15 +517,15 @@ void Player::sampleFailed(const QString &reason)
     }
 }
 
-void Player::stopAfterBrokenRun(const QString &file, const QString &reason)
+void Player::stopAfterBrokenRun(QString file, QString reason)
 {
-    const QString shownReason = reason;
+    // Taken by value: the caller may pass the row's own failure fields, which the stop may reset.
     failures = 0;
     stop();
     // Without a sample of its own to go on with, play tries again from the broken one (as after
     // a failure while paused) instead of playing silence.
     failedWhileIdle = !currentSample;
-    sliderView.showStopped(file, shownReason, kMaxFailures);
+    sliderView.showStopped(file, reason, kMaxFailures);
 }
 
 // ---- the audio side: decoding, the stream and what is heard ----

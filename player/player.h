@@ -195,7 +195,7 @@ private:
     bool hasBpm() const;
     float targetRate() const;
     void advance(bool toUpcoming = false);
-    void stopAfterBrokenRun(const QString &file, const QString &reason);
+    void stopAfterBrokenRun(QString file, QString reason);
     void sampleFailed(const QString &reason);
     bool held() const;
     void doNext();
